@@ -1,0 +1,30 @@
+# One place for the language level, warnings and sanitizers; every target links palisar_common.
+add_library(palisar_common INTERFACE)
+target_compile_features(palisar_common INTERFACE cxx_std_20)
+target_compile_options(palisar_common INTERFACE -Wall -Wextra -Wpedantic)
+if(PALISAR_WERROR)
+    target_compile_options(palisar_common INTERFACE -Werror)
+endif()
+
+# PALISAR_SANITIZE: "" (none), "address" (ASan + UBSan) or "thread" (TSan).
+set(PALISAR_SANITIZE "" CACHE STRING "Sanitizer build: address or thread")
+if(PALISAR_SANITIZE STREQUAL "address")
+    set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+elseif(PALISAR_SANITIZE STREQUAL "thread")
+    set(_san -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT PALISAR_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "PALISAR_SANITIZE must be empty, address or thread")
+endif()
+if(_san)
+    target_compile_options(palisar_common INTERFACE ${_san})
+    target_link_options(palisar_common INTERFACE ${_san})
+endif()
+
+# Helper for tests: one GoogleTest executable per folder, discovered by ctest.
+include(GoogleTest)
+function(palisar_add_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main palisar_common)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+endfunction()

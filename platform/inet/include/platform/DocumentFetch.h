@@ -1,0 +1,39 @@
+// Reading a document from a location, as the XML engine's load did: a local path or a
+// file: URL is read from disk by us; only http and https URLs go to the network, through
+// libcurl, synchronously.
+//
+// Network requests are restricted to http and https for the request and every redirect,
+// follow at most kMaxRedirects redirects, keep TLS verification on, and are bounded in
+// time and size (FetchLimits), so a server that never answers, stalls or streams forever
+// fails the fetch within the bound instead of hanging the caller. A body larger than
+// maxBytes fails the fetch (checked in the write callback, so it is never buffered whole);
+// so does any HTTP status other than 2xx.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct FetchLimits {
+    std::chrono::milliseconds connectTimeout{10'000};
+    // A transfer slower than lowSpeedBytes per second for lowSpeedTime is abandoned.
+    long lowSpeedBytes = 1;
+    std::chrono::seconds lowSpeedTime{15};
+    std::chrono::milliseconds totalTimeout{60'000};
+    std::size_t maxBytes = 64u * 1024u * 1024u;
+    long maxRedirects = 5;
+};
+
+enum class FetchResult { Ok, NotFound, TooLarge, NetworkError, BadLocation };
+
+// Converts a file: URL to a local path ("file:///a/b%20c.xml" -> "/a/b c.xml").
+// Returns false for a file URL naming another host or malformed escapes.
+bool FileUrlToPath(std::string_view url, std::string& path);
+
+FetchResult FetchDocument(std::string_view location, std::string& body,
+                          const FetchLimits& limits = {});
+
+}  // namespace platform

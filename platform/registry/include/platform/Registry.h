@@ -1,0 +1,114 @@
+// Stand-in for the desktop platform's registry (advapi32 Reg* functions).
+//
+// Kept: the three hives the system uses (HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
+// HKEY_CLASSES_ROOT), keys with subkeys, REG_SZ and REG_DWORD values plus the unnamed
+// default value (name "" or nullptr), open / create / query / set / delete-value /
+// delete-key / delete-tree / subkey enumeration, access masks checked per handle, and the
+// platform's result codes: ERROR_FILE_NOT_FOUND for a missing key or value,
+// ERROR_MORE_DATA when a value does not fit the caller's buffer (nothing is copied then),
+// ERROR_NO_MORE_ITEMS at the end of an enumeration, ERROR_ACCESS_DENIED for an operation
+// the handle was not opened for, ERROR_BADDB for a damaged store file.
+// Key and value names compare case-insensitively and keep the case they were created with.
+//
+// Not kept: security descriptors, volatile keys, other value types, notifications,
+// remote registries. Every hive is per user on this platform.
+//
+// Storage: one human-readable text file per hive, <XDG_CONFIG_HOME or ~/.config>/palisar/
+// registry/<HIVE>.reg, read afresh by every operation. Writers hold an exclusive lock on a
+// lock file beside it across read-modify-write, so concurrent writers in different processes
+// lose no update; the file is replaced by writing a temporary file, flushing it and renaming
+// it, so a reader never sees half a file. A damaged file is never overwritten: operations on
+// that hive fail with ERROR_BADDB until someone repairs or removes it.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <cstddef>
+#include <string>
+
+struct RegistryKeyHandle;
+using HKEY = RegistryKeyHandle*;
+using REGSAM = DWORD;
+
+// Predefined hive handles; never closed.
+extern HKEY const HKEY_CLASSES_ROOT;
+extern HKEY const HKEY_CURRENT_USER;
+extern HKEY const HKEY_LOCAL_MACHINE;
+
+constexpr DWORD REG_NONE = 0;
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_DWORD = 4;
+
+constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+constexpr REGSAM KEY_SET_VALUE = 0x0002;
+constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
+constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
+constexpr REGSAM KEY_READ = 0x20019;
+constexpr REGSAM KEY_WRITE = 0x20006;
+constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+
+constexpr DWORD REG_CREATED_NEW_KEY = 1;
+constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+// subKey may be nullptr or "" to open the key itself again. Path separators are backslashes.
+LSTATUS RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result);
+// Creates every missing key on the path; disposition (optional) tells which happened.
+LSTATUS RegCreateKeyExA(HKEY key, const char* subKey, REGSAM access, HKEY* result,
+                        DWORD* disposition = nullptr);
+LSTATUS RegCloseKey(HKEY key);
+
+// As the platform: data may be nullptr to ask only for type and size. *dataSize is in bytes;
+// on ERROR_MORE_DATA it is set to the size needed. REG_SZ data includes its terminating NUL.
+LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* type, BYTE* data,
+                         DWORD* dataSize);
+LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD type, const BYTE* data,
+                       DWORD dataSize);
+LSTATUS RegDeleteValueA(HKEY key, const char* valueName);
+
+// Deletes a key that has no subkeys (ERROR_ACCESS_DENIED when it has some, as the platform).
+LSTATUS RegDeleteKeyA(HKEY key, const char* subKey);
+// Deletes a key with all its subkeys and values. subKey nullptr: the key's contents only.
+LSTATUS RegDeleteTreeA(HKEY key, const char* subKey);
+
+// Subkey names in creation order. *nameSize: in, buffer size in chars; out, length without NUL.
+LSTATUS RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize);
+
+// Owns one open key and closes it on every path.
+class UniqueHKey {
+public:
+    UniqueHKey() = default;
+    explicit UniqueHKey(HKEY key) : key_(key) {}
+    UniqueHKey(const UniqueHKey&) = delete;
+    UniqueHKey& operator=(const UniqueHKey&) = delete;
+    UniqueHKey(UniqueHKey&& other) noexcept : key_(other.release()) {}
+    UniqueHKey& operator=(UniqueHKey&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    ~UniqueHKey() { reset(); }
+
+    HKEY get() const { return key_; }
+    HKEY* put() {
+        reset();
+        return &key_;
+    }
+    HKEY release() {
+        HKEY k = key_;
+        key_ = nullptr;
+        return k;
+    }
+    void reset(HKEY key = nullptr) {
+        if (key_) RegCloseKey(key_);
+        key_ = key;
+    }
+    explicit operator bool() const { return key_ != nullptr; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+namespace platform {
+// Folder that holds the hive files; follows XDG_CONFIG_HOME at every call, so tests can
+// point it at a scratch folder.
+std::string RegistryFolder();
+}  // namespace platform
