@@ -1,0 +1,42 @@
+// Open and save file dialogs (GetOpenFileNameA / GetSaveFileNameA through the window kit)
+// with a test seam: a pre-set answer is returned by the next dialog without showing it.
+//
+// Kept: a title, one or more filters in Qt's form ("XML Files (*.xml)"), a default
+// extension appended when the chosen name has none, "file must exist" (and its folder) for
+// open, "prompt before overwrite" for save, an initial folder or file.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+namespace platform::qt {
+
+struct FileDialogOptions {
+    QString title;
+    QStringList filters;       // e.g. {"XML Files (*.xml)"}
+    QString defaultExtension;  // without the dot, e.g. "xml"
+    QString initialPath;
+    bool mustExist = true;        // open: file and folder must exist
+    bool promptOverwrite = true;  // save
+};
+
+// nullopt when the user cancels.
+std::optional<QString> GetOpenFileName(QWidget* parent, const FileDialogOptions& options);
+std::optional<QString> GetSaveFileName(QWidget* parent, const FileDialogOptions& options);
+
+// Test seam: the next file dialog answers `answer` (nullopt = the user cancels), without
+// showing. Answers queue up. The default extension still applies to a chosen name.
+void SetNextFileDialogAnswer(std::optional<QString> answer);
+void ClearFileDialogAnswers();
+// Options of every dialog answered through the seam, oldest first.
+std::vector<FileDialogOptions> RecordedFileDialogs();
+void ClearRecordedFileDialogs();
+
+// The default extension rule: `path` unchanged if its file name has an extension, else
+// path + "." + extension (nothing added for an empty extension).
+QString ApplyDefaultExtension(const QString& path, const QString& extension);
+
+}  // namespace platform::qt

@@ -1,0 +1,36 @@
+// Message boxes on Qt with the platform's flags and answers, plus a test seam in the manner
+// of a "next answer" hook: with answers queued, no box is shown; the next call records the
+// box and returns the queued answer.
+//
+// Buttons from MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL, MB_RETRYCANCEL,
+// MB_ABORTRETRYIGNORE; icon from MB_ICONERROR, MB_ICONWARNING, MB_ICONINFORMATION,
+// MB_ICONQUESTION; default button from MB_DEFBUTTON1..3. Escape gives IDCANCEL where the box
+// has a Cancel button (IDNO for a plain Yes/No box, IDOK for a lone OK).
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "platform/WinUser.h"
+
+namespace platform::qt {
+
+int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption, UINT type);
+
+struct MessageBoxRecord {
+    QString text;
+    QString caption;
+    UINT type;
+    QWidget* parent;
+    int answer;
+};
+
+// Test seam: queue answers (FIFO); while any is queued, boxes are answered without showing.
+void SetNextMessageBoxAnswer(int answer);
+void ClearMessageBoxAnswers();
+// Every box answered through the seam, oldest first.
+std::vector<MessageBoxRecord> RecordedMessageBoxes();
+void ClearRecordedMessageBoxes();
+
+}  // namespace platform::qt
