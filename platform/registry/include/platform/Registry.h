@@ -19,6 +19,36 @@
 // lose no update; the file is replaced by writing a temporary file, flushing it and renaming
 // it, so a reader never sees half a file. A damaged file is never overwritten: operations on
 // that hive fail with ERROR_BADDB until someone repairs or removes it.
+//
+// File layout (UTF-8, one item a line, LF or CR LF; lines starting with ';' are comments):
+//
+//   Palisar Registry Version 1
+//
+//   [HKEY_CURRENT_USER\Software\Korvane\Palisar\2.0]
+//   "config"="/home/me/palisar.xml"
+//   "Tips"=dword:00000001
+//   @="the key's default value"
+//
+// Every key has a section, listed parents first with siblings in creation order. In a
+// section header each name is written as it is, except that '%', control characters and
+// bytes that are not UTF-8 are written %XX. In quoted names and texts, '\' and '"' are
+// escaped with a backslash, line feed, carriage return and tab as \n \r \t, any other
+// control character or non-UTF-8 byte as \xHH; so any byte string round-trips. A REG_SZ
+// text is stored without its terminating NUL and is queried with one added; data written
+// without a NUL is stored whole, data with one is cut at the first NUL. An empty file is an
+// empty hive; anything else that does not follow this layout is a damaged file.
+//
+// Handles name their key by path. A handle whose key was deleted afterwards fails with
+// ERROR_KEY_DELETED; if a key of the same path is created again, the old handle reaches
+// the new key. Handles are checked against the set of open ones, so a closed or foreign
+// handle gives ERROR_INVALID_HANDLE rather than undefined behaviour.
+//
+// Rights: RegQueryValueExA needs KEY_QUERY_VALUE, RegSetValueExA and RegDeleteValueA
+// KEY_SET_VALUE, RegEnumKeyExA KEY_ENUMERATE_SUB_KEYS, RegCreateKeyExA KEY_CREATE_SUB_KEY
+// when it has a key to create, RegDeleteKeyA(key, "") KEY_DELETE, RegDeleteTreeA(key,
+// nullptr) KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_SET_VALUE. Opening a subkey and
+// deleting a named subkey need no right on the parent handle (every key is the user's own).
+// Predefined hive handles have every right.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -43,9 +73,15 @@ constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
 constexpr REGSAM KEY_SET_VALUE = 0x0002;
 constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
 constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
+// The platform's standard DELETE right (part of KEY_ALL_ACCESS, not of KEY_WRITE).
+constexpr REGSAM KEY_DELETE = 0x00010000;
 constexpr REGSAM KEY_READ = 0x20019;
 constexpr REGSAM KEY_WRITE = 0x20006;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+
+// Further result codes of the registry beside those in WinTypes.h.
+constexpr LSTATUS ERROR_CANTREAD = 1012;
+constexpr LSTATUS ERROR_KEY_DELETED = 1018;
 
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
@@ -59,8 +95,7 @@ LSTATUS RegCloseKey(HKEY key);
 
 // As the platform: data may be nullptr to ask only for type and size. *dataSize is in bytes;
 // on ERROR_MORE_DATA it is set to the size needed. REG_SZ data includes its terminating NUL.
-LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* type, BYTE* data,
-                         DWORD* dataSize);
+LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* type, BYTE* data, DWORD* dataSize);
 LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD type, const BYTE* data,
                        DWORD dataSize);
 LSTATUS RegDeleteValueA(HKEY key, const char* valueName);
@@ -71,6 +106,7 @@ LSTATUS RegDeleteKeyA(HKEY key, const char* subKey);
 LSTATUS RegDeleteTreeA(HKEY key, const char* subKey);
 
 // Subkey names in creation order. *nameSize: in, buffer size in chars; out, length without NUL.
+// On ERROR_MORE_DATA nothing is copied and *nameSize is set to the size needed, NUL included.
 LSTATUS RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize);
 
 // Owns one open key and closes it on every path.

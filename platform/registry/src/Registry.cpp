@@ -1,0 +1,334 @@
+// The Reg* operations over the hive files: handle bookkeeping, rights, and the platform's
+// result codes. Every operation reads the hive afresh; changes go through UpdateHive.
+#include "platform/Registry.h"
+
+#include "RegistryNames.h"
+#include "RegistryStore.h"
+#include "RegistryTree.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+using platform::registry::Hive;
+using platform::registry::RegKey;
+using platform::registry::RegValue;
+
+struct RegistryKeyHandle {
+    Hive hive;
+    std::vector<std::string> path;  // steps from the hive root, as stored
+    REGSAM access;
+};
+
+namespace {
+
+RegistryKeyHandle classesRoot{Hive::ClassesRoot, {}, KEY_ALL_ACCESS};
+RegistryKeyHandle currentUser{Hive::CurrentUser, {}, KEY_ALL_ACCESS};
+RegistryKeyHandle localMachine{Hive::LocalMachine, {}, KEY_ALL_ACCESS};
+
+bool IsPredefined(HKEY key) {
+    return key == &classesRoot || key == &currentUser || key == &localMachine;
+}
+
+// Handles handed out and not yet closed, so a stale or foreign handle is refused.
+class OpenHandles {
+public:
+    HKEY Add(RegistryKeyHandle handle) {
+        auto* key = new (std::nothrow) RegistryKeyHandle(std::move(handle));
+        if (key == nullptr) return nullptr;
+        std::lock_guard<std::mutex> guard(mutex_);
+        open_.insert(key);
+        return key;
+    }
+
+    // Copies the handle's data so a concurrent close cannot pull it away mid-operation.
+    bool Get(HKEY key, RegistryKeyHandle& copy) {
+        if (IsPredefined(key)) {
+            copy = *key;
+            return true;
+        }
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (open_.count(key) == 0) return false;
+        copy = *key;
+        return true;
+    }
+
+    bool Remove(HKEY key) {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            if (open_.erase(key) == 0) return false;
+        }
+        delete key;
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_set<HKEY> open_;
+};
+
+OpenHandles& Handles() {
+    static OpenHandles* const handles = new OpenHandles();  // outlives static destructors
+    return *handles;
+}
+
+bool Has(const RegistryKeyHandle& handle, REGSAM rights) {
+    return (handle.access & rights) == rights;
+}
+
+// Finds the handle's own key in the tree; nullptr when it was deleted since it was opened.
+RegKey* HandleKey(RegKey& root, const RegistryKeyHandle& handle) {
+    return platform::registry::FindKey(root, handle.path);
+}
+
+std::string_view ValueName(const char* name) { return name == nullptr ? "" : name; }
+
+struct Resolved {
+    RegistryKeyHandle handle;
+    std::vector<std::string> steps;
+};
+
+LSTATUS Resolve(HKEY key, const char* subKey, Resolved& out) {
+    if (key == nullptr || !Handles().Get(key, out.handle)) return ERROR_INVALID_HANDLE;
+    return platform::registry::SplitKeyPath(subKey, out.steps);
+}
+
+LSTATUS OpenedKey(const RegistryKeyHandle& parent, const std::vector<RegKey*>& chain, REGSAM access,
+                  HKEY* result) {
+    RegistryKeyHandle handle{parent.hive, parent.path, access & KEY_ALL_ACCESS};
+    for (const RegKey* key : chain) handle.path.push_back(key->Name());
+    *result = Handles().Add(std::move(handle));
+    return *result != nullptr ? ERROR_SUCCESS : ERROR_OUTOFMEMORY;
+}
+
+}  // namespace
+
+HKEY const HKEY_CLASSES_ROOT = &classesRoot;
+HKEY const HKEY_CURRENT_USER = &currentUser;
+HKEY const HKEY_LOCAL_MACHINE = &localMachine;
+
+LSTATUS RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result) {
+    (void)options;
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    Resolved target;
+    LSTATUS status = Resolve(key, subKey, target);
+    if (status != ERROR_SUCCESS) return status;
+    RegKey root("");
+    status = platform::registry::LoadHive(target.handle.hive, root);
+    if (status != ERROR_SUCCESS) return status;
+    RegKey* current = HandleKey(root, target.handle);
+    if (current == nullptr) return ERROR_KEY_DELETED;
+    std::vector<RegKey*> chain;
+    for (const auto& step : target.steps) {
+        current = current->FindSubkey(step);
+        if (current == nullptr) return ERROR_FILE_NOT_FOUND;
+        chain.push_back(current);
+    }
+    return OpenedKey(target.handle, chain, access, result);
+}
+
+LSTATUS RegCreateKeyExA(HKEY key, const char* subKey, REGSAM access, HKEY* result,
+                        DWORD* disposition) {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    Resolved target;
+    LSTATUS status = Resolve(key, subKey, target);
+    if (status != ERROR_SUCCESS) return status;
+    if (target.handle.path.size() + target.steps.size() > platform::registry::kMaxKeyDepth) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::vector<std::string> names;
+    bool created = false;
+    status = platform::registry::UpdateHive(target.handle.hive,
+                                            [&](RegKey& root, bool& changed) -> LSTATUS {
+                                                RegKey* current = HandleKey(root, target.handle);
+                                                if (current == nullptr) return ERROR_KEY_DELETED;
+                                                for (const auto& step : target.steps) {
+                                                    RegKey* next = current->FindSubkey(step);
+                                                    if (next == nullptr) {
+                                                        if (!Has(target.handle, KEY_CREATE_SUB_KEY))
+                                                            return ERROR_ACCESS_DENIED;
+                                                        next = &current->AddSubkey(step);
+                                                        changed = created = true;
+                                                    }
+                                                    names.push_back(next->Name());
+                                                    current = next;
+                                                }
+                                                return ERROR_SUCCESS;
+                                            });
+    if (status != ERROR_SUCCESS) return status;
+    RegistryKeyHandle handle{target.handle.hive, target.handle.path, access & KEY_ALL_ACCESS};
+    handle.path.insert(handle.path.end(), names.begin(), names.end());
+    *result = Handles().Add(std::move(handle));
+    if (*result == nullptr) return ERROR_OUTOFMEMORY;
+    if (disposition != nullptr)
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+    if (key == nullptr) return ERROR_INVALID_HANDLE;
+    if (IsPredefined(key)) return ERROR_SUCCESS;
+    return Handles().Remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* type, BYTE* data,
+                         DWORD* dataSize) {
+    if (data != nullptr && dataSize == nullptr) return ERROR_INVALID_PARAMETER;
+    Resolved target;
+    LSTATUS status = Resolve(key, nullptr, target);
+    if (status != ERROR_SUCCESS) return status;
+    if (!Has(target.handle, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    RegKey root("");
+    status = platform::registry::LoadHive(target.handle.hive, root);
+    if (status != ERROR_SUCCESS) return status;
+    const RegKey* current = HandleKey(root, target.handle);
+    if (current == nullptr) return ERROR_KEY_DELETED;
+    const RegValue* value = current->FindValue(ValueName(valueName));
+    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+
+    std::string bytes;
+    if (value->type == REG_DWORD) {
+        bytes.resize(sizeof(DWORD));
+        std::memcpy(bytes.data(), &value->number, sizeof(DWORD));
+    } else {
+        bytes = value->text;
+        bytes += '\0';
+    }
+    if (type != nullptr) *type = value->type;
+    if (dataSize == nullptr) return ERROR_SUCCESS;
+    DWORD needed = static_cast<DWORD>(bytes.size());
+    bool fits = *dataSize >= needed;
+    *dataSize = needed;
+    if (data == nullptr) return ERROR_SUCCESS;
+    if (!fits) return ERROR_MORE_DATA;
+    std::memcpy(data, bytes.data(), bytes.size());
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD type, const BYTE* data,
+                       DWORD dataSize) {
+    Resolved target;
+    LSTATUS status = Resolve(key, nullptr, target);
+    if (status != ERROR_SUCCESS) return status;
+    if (!Has(target.handle, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    if (data == nullptr && dataSize != 0) return ERROR_INVALID_PARAMETER;
+    RegValue value;
+    value.name = ValueName(valueName);
+    value.type = type;
+    if (type == REG_DWORD) {
+        if (dataSize != sizeof(DWORD)) return ERROR_INVALID_PARAMETER;
+        std::memcpy(&value.number, data, sizeof(DWORD));
+    } else if (type == REG_SZ) {
+        const char* text = reinterpret_cast<const char*>(data);
+        std::string_view bytes(text == nullptr ? "" : text, dataSize);
+        value.text = bytes.substr(0, bytes.find('\0'));
+    } else {
+        return ERROR_INVALID_PARAMETER;
+    }
+    return platform::registry::UpdateHive(
+        target.handle.hive, [&](RegKey& root, bool& changed) -> LSTATUS {
+            RegKey* current = HandleKey(root, target.handle);
+            if (current == nullptr) return ERROR_KEY_DELETED;
+            const RegValue* old = current->FindValue(value.name);
+            changed = old == nullptr || old->type != value.type || old->text != value.text ||
+                      old->number != value.number;
+            if (changed) current->SetValue(value);
+            return ERROR_SUCCESS;
+        });
+}
+
+LSTATUS RegDeleteValueA(HKEY key, const char* valueName) {
+    Resolved target;
+    LSTATUS status = Resolve(key, nullptr, target);
+    if (status != ERROR_SUCCESS) return status;
+    if (!Has(target.handle, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    return platform::registry::UpdateHive(target.handle.hive,
+                                          [&](RegKey& root, bool& changed) -> LSTATUS {
+                                              RegKey* current = HandleKey(root, target.handle);
+                                              if (current == nullptr) return ERROR_KEY_DELETED;
+                                              changed = current->RemoveValue(ValueName(valueName));
+                                              return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+                                          });
+}
+
+namespace {
+
+enum class DeleteMode { KeyWithoutSubkeys, Tree };
+
+// Removes the key at steps below the handle's key. The key itself (no steps) cannot be a
+// hive root.
+LSTATUS DeleteKeyAt(const Resolved& target, DeleteMode mode) {
+    return platform::registry::UpdateHive(
+        target.handle.hive, [&](RegKey& root, bool& changed) -> LSTATUS {
+            RegKey* base = HandleKey(root, target.handle);
+            if (base == nullptr) return ERROR_KEY_DELETED;
+            std::vector<std::string> full = target.handle.path;
+            full.insert(full.end(), target.steps.begin(), target.steps.end());
+            if (full.empty()) return ERROR_ACCESS_DENIED;
+            RegKey* victim = platform::registry::FindKey(*base, target.steps);
+            if (victim == nullptr) return ERROR_FILE_NOT_FOUND;
+            if (mode == DeleteMode::KeyWithoutSubkeys && !victim->Subkeys().empty()) {
+                return ERROR_ACCESS_DENIED;
+            }
+            std::vector<std::string> parentPath(full.begin(), full.end() - 1);
+            RegKey* parent = platform::registry::FindKey(root, parentPath);
+            changed = parent != nullptr && parent->RemoveSubkey(full.back());
+            return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        });
+}
+
+}  // namespace
+
+LSTATUS RegDeleteKeyA(HKEY key, const char* subKey) {
+    if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
+    Resolved target;
+    LSTATUS status = Resolve(key, subKey, target);
+    if (status != ERROR_SUCCESS) return status;
+    if (target.steps.empty() && !Has(target.handle, KEY_DELETE)) return ERROR_ACCESS_DENIED;
+    return DeleteKeyAt(target, DeleteMode::KeyWithoutSubkeys);
+}
+
+LSTATUS RegDeleteTreeA(HKEY key, const char* subKey) {
+    Resolved target;
+    LSTATUS status = Resolve(key, subKey, target);
+    if (status != ERROR_SUCCESS) return status;
+    if (!target.steps.empty()) return DeleteKeyAt(target, DeleteMode::Tree);
+    if (!Has(target.handle, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_SET_VALUE)) {
+        return ERROR_ACCESS_DENIED;
+    }
+    return platform::registry::UpdateHive(
+        target.handle.hive, [&](RegKey& root, bool& changed) -> LSTATUS {
+            RegKey* current = HandleKey(root, target.handle);
+            if (current == nullptr) return ERROR_KEY_DELETED;
+            changed = !current->Values().empty() || !current->Subkeys().empty();
+            current->Clear();
+            return ERROR_SUCCESS;
+        });
+}
+
+LSTATUS RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize) {
+    if (name == nullptr || nameSize == nullptr) return ERROR_INVALID_PARAMETER;
+    Resolved target;
+    LSTATUS status = Resolve(key, nullptr, target);
+    if (status != ERROR_SUCCESS) return status;
+    if (!Has(target.handle, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    RegKey root("");
+    status = platform::registry::LoadHive(target.handle.hive, root);
+    if (status != ERROR_SUCCESS) return status;
+    const RegKey* current = HandleKey(root, target.handle);
+    if (current == nullptr) return ERROR_KEY_DELETED;
+    if (index >= current->Subkeys().size()) return ERROR_NO_MORE_ITEMS;
+    const std::string& found = current->Subkeys()[index]->Name();
+    if (*nameSize <= found.size()) {
+        *nameSize = static_cast<DWORD>(found.size() + 1);
+        return ERROR_MORE_DATA;
+    }
+    std::memcpy(name, found.c_str(), found.size() + 1);
+    *nameSize = static_cast<DWORD>(found.size());
+    return ERROR_SUCCESS;
+}

@@ -1,0 +1,30 @@
+// Name rules shared by the registry's parts: case-insensitive comparison that keeps the
+// stored case, and the splitting of backslash-separated key paths.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::registry {
+
+// Longest key name (one path step) and deepest key path the store accepts.
+constexpr std::size_t kMaxKeyNameLength = 255;
+constexpr std::size_t kMaxKeyDepth = 512;
+
+// Length of the well-formed UTF-8 sequence that starts at pos, 0 when the byte there starts
+// none (stray continuation, overlong form, surrogate, beyond U+10FFFF, cut short).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
+
+// Compares by upper-cased code points (simple Unicode mapping); bytes that are not UTF-8
+// compare as themselves.
+bool NamesEqual(std::string_view a, std::string_view b);
+
+// Splits "A\B\C" into its steps. nullptr and "" give no steps; one trailing backslash is
+// allowed. Empty steps (leading or doubled backslashes) and over-long names are
+// ERROR_INVALID_PARAMETER.
+LSTATUS SplitKeyPath(const char* path, std::vector<std::string>& steps);
+
+}  // namespace platform::registry
