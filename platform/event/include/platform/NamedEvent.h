@@ -12,6 +12,29 @@
 //
 // Not kept: auto-reset events, unnamed events, security attributes, inheritance,
 // WaitForMultipleObjects.
+//
+// How it works. An event NAME is three files in the folder: NAME.state holds a generation
+// count and the signalled flag; it is only ever replaced whole (temporary file + rename)
+// while NAME.lock is locked (flock), so every change is serialised and a reader always sees
+// a whole state. Set raises the generation and sets the flag; Reset clears the flag and
+// keeps the generation. A waiter first watches the folder with inotify, then reads the
+// state, and returns as soon as the flag is set or the generation differs from the one it
+// read at the start: so a Set wakes every waiter of that moment even when another one has
+// already reset the event, and nothing is lost between reading and sleeping. The wait
+// sleeps in poll() on inotify and re-reads the state every few seconds as a safety net
+// (every 100 ms only when inotify cannot be had).
+// Liveness: every handle holds a shared flock on NAME.holders for its life. Under the
+// lock, a try for an exclusive lock on it tells whether any handle exists anywhere; the
+// first creator (no other handle) resets the state, and OpenForSetting fails. The kernel
+// drops a dead process's flocks, so a holder or waiter that is killed leaves nothing
+// behind, and no shared memory or process-shared mutex can be left inconsistent (the
+// reason for files and flock over a futex or a condition variable in shared memory).
+//
+// Names: 1 to 128 characters from A-Z a-z 0-9 _ - . not starting with '.'; any other name
+// is refused (CreateOrOpen and OpenForSetting return nullptr). A handle from
+// OpenForSetting may Set and Reset but not wait (Wait gives Failed), as the platform's
+// EVENT_MODIFY_STATE right does not include waiting. Every handle, including one from
+// OpenForSetting, keeps the event in existence until it is destroyed, as on the platform.
 #pragma once
 
 #include <chrono>
@@ -46,7 +69,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Folder that holds the events' files (created 0700 on demand).
+// Folder that holds the events' files (created 0700 on demand): $XDG_RUNTIME_DIR/
+// palisar-events when XDG_RUNTIME_DIR is an absolute path, else /tmp/palisar-<uid>. It
+// must be a real folder (not a symlink) owned by the user; group and other rights found on
+// it are removed. "" when no such folder can be had.
 std::string NamedEventFolder();
 
 }  // namespace platform
