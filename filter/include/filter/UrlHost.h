@@ -1,0 +1,47 @@
+// The URL helpers every filter decision uses: the scheme of a URL, its upper-cased host,
+// and the same-site rule that tells a page's own resources from foreign ones.
+//
+// Two forms of ExtractHost: one into a std::string (for hosts the filter keeps), and one
+// into a HostBuffer on the caller's stack, so a request decision parses its URL once and
+// allocates nothing that outlives it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace filter {
+
+// The URL parser's host buffer: a host of 260 or more characters does not parse.
+inline constexpr std::size_t kHostChars = 260;
+
+// An upper-cased host held on the caller's stack. Upper-casing can lengthen a UTF-8 text
+// by at most half (a two-byte letter whose capital takes three bytes), so twice the parser's
+// buffer always suffices.
+struct HostBuffer {
+    char text[2 * kHostChars];
+    std::size_t length = 0;  // text[length] is NUL
+
+    std::string_view View() const { return {text, length}; }
+};
+
+// The parser's scheme number (3 http, 4 https, ...), or -1 when the URL does not parse.
+int GetUrlScheme(std::string_view url);
+constexpr bool IsHttpScheme(int scheme) { return scheme == 3 || scheme == 4; }
+
+// The host with escapes decoded, upper-cased. On failure `host` keeps its previous value.
+bool ExtractHost(std::string_view url, std::string& host);
+bool ExtractHost(std::string_view url, HostBuffer& host);
+
+// The system's upper-casing (its code page is UTF-8 here, so nothing is lost on the way).
+std::string UpperCaseHost(std::string_view text);
+
+// Whether a request goes to the page's site: equal hosts, or equal once a leading label of
+// the one host that begins with 'W' is dropped (WWW.EXAMPLE.COM and EXAMPLE.COM), provided
+// both hosts are longer than four characters. An absent page host is never the same.
+bool IsSameSite(const std::optional<std::string>& pageHost, std::string_view url);
+// The same rule for a request host already taken by ExtractHost; pageHost may be null.
+bool IsSameSiteHost(const std::string* pageHost, const HostBuffer& requestHost);
+
+}  // namespace filter
