@@ -13,6 +13,40 @@
 //
 // The cracker allocates nothing and copies only the host, so the filter may call it per
 // request.
+//
+// The rules, in the order the text is read (one pass):
+// - Scheme: a letter, then letters, digits, '+', '-' or '.', then ':'; compared without
+//   regard to case. A one-letter scheme is a drive letter ("C:\dir", "C:/dir"): no crack.
+//   No blanks are trimmed: " http://x" does not crack.
+// - "mailto:", "news:", "javascript:" and "vbscript:" crack whatever follows the colon,
+//   with an empty host (they name no server).
+// - Every other scheme needs "//" right after the colon, else the text does not crack:
+//   "about:blank", "data:...", "http:x", "file:/x" and "localhost:8080" fail.
+// - The authority runs to the first '/', '?', '#' or '\' (browsers read '\' as '/' in such
+//   URLs, so "http://a.example\@b.example" names a.example, as the browser will connect
+//   to it). A blank or control character in it fails the crack.
+// - User info is everything up to the last '@' of the authority and is dropped.
+// - Host: an IPv6 literal "[...]" of hex digits, ':' and '.' gives the text inside the
+//   brackets ("::1"); otherwise the host runs to the first ':'. Only a file URL may have
+//   an empty host ("file:///home/u/a.xml"); "http://", "http:///x" and "ftp://user@/"
+//   do not crack.
+// - Port: after the host, ':' and digits of a number up to 65535, or nothing; any
+//   other text after the host fails the crack.
+// - ICU_DECODE turns each %XX (two hex digits) of the host into its byte; a '%' without
+//   two hex digits stays as it is. A host holding a NUL byte (raw or "%00") fails the crack:
+//   callers treat the host as C text, and a cut-off name would be judged as another site.
+// - The host and its NUL must fit lpszHostName's dwHostNameLength characters, else the
+//   crack fails. On failure nothing in *components changes; on success nScheme is set and
+//   the host written with dwHostNameLength its length. A null lpszHostName skips the host
+//   (dwHostNameLength then stays as it is).
+//
+// Why not libcurl's URL API: curl_url() allocates a handle and copies every part on each
+// parse, far more than the per-request budget of the filter allows; it knows nothing of
+// WinINet's scheme numbers or its opaque schemes (it refuses "mailto:x@y" and
+// "javascript:..." which the system must crack), reads "http:///x" as host "x" and
+// "http://a\@b" as host "b", keeps IPv6 brackets, and cannot decode into the caller's
+// fixed buffer with its size rule. The tests check that both agree on the
+// host of every http and https URL that both accept.
 #pragma once
 
 #include "platform/WinTypes.h"

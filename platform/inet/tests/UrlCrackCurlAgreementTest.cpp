@@ -1,0 +1,120 @@
+// Our cracker against libcurl's URL parser: wherever both accept an http or https URL, they
+// must name the same host. libcurl is the reference the fetch uses, so a disagreement would
+// mean the filter judges one host while the document is fetched from another.
+#include "platform/UrlCrack.h"
+
+#include "UrlCrackCases.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+
+// libcurl's decoded host, without the brackets it keeps around an IPv6 literal. libcurl
+// decodes the host's escapes once when it parses the URL; asking for the host with
+// CURLU_URLDECODE as well would decode a second time ("%259e" would come out as byte 0x9E,
+// not "%9e"), so the host is asked for as it was stored.
+std::optional<std::string> CurlHost(const std::string& url) {
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    char* raw = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK) return std::nullopt;
+    const std::unique_ptr<char, CurlTextDeleter> host(raw);
+    std::string text(host.get());
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+        text = text.substr(1, text.size() - 2);
+    return text;
+}
+
+std::optional<std::string> OurHttpHost(const std::string& url) {
+    char host[kCrackHostBufferChars];
+    URL_COMPONENTSA components;
+    components.lpszHostName = host;
+    components.dwHostNameLength = kCrackHostBufferChars;
+    if (!InternetCrackUrlA(url, ICU_DECODE, &components)) return std::nullopt;
+    if (components.nScheme != INTERNET_SCHEME_HTTP && components.nScheme != INTERNET_SCHEME_HTTPS)
+        return std::nullopt;
+    return std::string(host, components.dwHostNameLength);
+}
+
+// libcurl canonicalises numeric IPv4 forms ("9" becomes "0.0.0.9"); the cracker keeps the
+// host as written, as the original did.
+bool IsNumericAddress(const std::string& host) {
+    return host.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+bool IsHttpRow(const CrackCase& row) {
+    return row.url.rfind("http", 0) == 0 || row.url.rfind("HTTP", 0) == 0 ||
+           row.url.rfind("hTtP", 0) == 0;
+}
+
+TEST(UrlCrackCurlAgreement, TableHostsAgreeWhereBothAccept) {
+    int compared = 0;
+    for (const CrackCase& row : CrackCases()) {
+        if (!IsHttpRow(row) || row.url.find('\0') != std::string::npos) continue;
+        SCOPED_TRACE(row.name);
+        const auto ours = OurHttpHost(row.url);
+        const auto theirs = CurlHost(row.url);
+        if (std::string(row.name) == "BackslashEndsHost") {
+            // The one deliberate difference: libcurl takes '\' as part of the user info,
+            // the browser (and so the cracker) as the end of the host.
+            ASSERT_TRUE(ours && theirs);
+            EXPECT_NE(*ours, *theirs);
+            continue;
+        }
+        if (!ours || !theirs || IsNumericAddress(*ours)) continue;
+        EXPECT_EQ(*ours, *theirs) << row.url;
+        ++compared;
+    }
+    // Most http rows must be comparable, or this test would check nothing.
+    EXPECT_GE(compared, 20);
+}
+
+// Generated http URLs from pieces that exercise user info, escapes, IPv6 literals and ports.
+TEST(UrlCrackCurlAgreement, GeneratedHostsAgreeWhereBothAccept) {
+    const std::vector<std::string> schemes = {"http://", "https://", "HTTP://"};
+    const std::vector<std::string> userInfo = {"", "", "u@", "u:p@", "%41@", "a@b@", "@"};
+    const std::vector<std::string> hostPieces = {
+        "a",   "Z",   "w",  "-",      ".",        "0", "9", "%41",     "%2e", "%2E",
+        "%7a", "%zz", "%4", "%C3%A9", "\xC3\xA9", "_", "~", "example", "com", "%25"};
+    const std::vector<std::string> ipv6 = {"[::1]", "[2001:db8::1]", "[::ffff:127.0.0.1]"};
+    const std::vector<std::string> ports = {"", "", ":", ":80", ":08080", ":65535", ":65536"};
+    const std::vector<std::string> tails = {"", "/", "/a@b", "?q=@", "#f", "/x:y"};
+    std::mt19937 rng(4242);
+    const auto pick = [&rng](const std::vector<std::string>& from) -> const std::string& {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+    };
+    int compared = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string host;
+        if (round % 10 == 0) {
+            host = pick(ipv6);
+        } else {
+            for (int n = std::uniform_int_distribution<int>(1, 8)(rng); n > 0; --n)
+                host += pick(hostPieces);
+        }
+        const std::string url = pick(schemes) + pick(userInfo) + host + pick(ports) + pick(tails);
+        const auto ours = OurHttpHost(url);
+        const auto theirs = CurlHost(url);
+        if (!ours || !theirs || IsNumericAddress(*ours)) continue;
+        ASSERT_EQ(*ours, *theirs) << url;
+        ++compared;
+    }
+    EXPECT_GE(compared, 1000);
+}
+
+}  // namespace
