@@ -1,0 +1,103 @@
+// The one class through which every program touches the settings document: it loads the
+// document (from the built-in default, a path or URL, or the configured location),
+// validates it, reads and writes single values by element path ("Palisar/general/mode"),
+// edits the two site lists and saves. Every outcome is a result value; it never shows a
+// message, the callers decide what the user sees.
+//
+// The read-only operations (construction, Load, Validate, the getters, LoadConfigured)
+// live in the library palisar_config_read, which the filter and the locator link; the
+// editing operations are in palisar_config.
+#pragma once
+
+#include "platform/XmlDocument.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace config {
+
+// The paths a valid document must hold, in the order they are tested.
+inline constexpr std::array<std::string_view, 17> kRequiredPaths = {
+    "Palisar/general/mode",
+    "Palisar/general/banners",
+    "Palisar/general/popup",
+    "Palisar/general/password",
+    "Palisar/general/disbanned",
+    "Palisar/sites/Allowed",
+    "Palisar/sites/Banned",
+    "Palisar/schedule/ie/mode",
+    "Palisar/schedule/ie/interval/from/Hour",
+    "Palisar/schedule/ie/interval/from/Min",
+    "Palisar/schedule/ie/interval/to/Hour",
+    "Palisar/schedule/ie/interval/to/Min",
+    "Palisar/schedule/self/interval/from/Hour",
+    "Palisar/schedule/self/interval/from/Min",
+    "Palisar/schedule/self/interval/to/Hour",
+    "Palisar/schedule/self/interval/to/Min",
+    "Palisar/schedule/self/mode",
+};
+
+inline constexpr char kAllowedListPath[] = "Palisar/sites/Allowed";
+inline constexpr char kBannedListPath[] = "Palisar/sites/Banned";
+
+// Meanings of Palisar/general/mode.
+enum GeneralMode : std::int32_t { VisualMode = 0, OnlyAllowedSites = 1 };
+// Meanings of Palisar/schedule/ie/mode and Palisar/schedule/self/mode.
+enum ScheduleMode : std::int32_t { EnableAlways = 0, DisableInInterval = 1, DisableAlways = 2 };
+
+class ConfigDocument {
+public:
+    ConfigDocument();
+
+    // --- read-only part -------------------------------------------------------------
+    // Loads and validates; on success takes the new content and sets `location`. A failed
+    // load leaves content, `location` and `modified` as they were.
+    bool Load(std::string_view location);
+    // Reads the registry value, normalises it, loads it; on success `modified` is 0.
+    bool LoadConfigured();
+    bool Validate() const;
+
+    bool GetBool(std::string_view path) const;
+    std::int32_t GetInt(std::string_view path) const;
+    // Replaces text with the element's text; leaves it untouched when the element is missing.
+    bool GetText(std::string_view path, std::string& text) const;
+    bool GetElementName(std::string_view path, std::string& name) const;
+
+    const platform::XmlDocument& Document() const { return document; }
+    std::int32_t Modified() const { return modified; }
+    const std::string& Location() const { return location; }
+
+    // --- editing part (palisar_config) ----------------------------------------------
+    bool LoadDefault();
+    bool Save(const std::string& path);
+    bool SaveAndNotify(const std::string& path);
+    void SetModified(std::int32_t value) { modified = value ? 1 : 0; }
+
+    bool SetBool(std::string_view path, bool value);
+    bool SetInt(std::string_view path, std::int32_t value);
+    bool SetText(std::string_view path, std::string_view text);
+
+    bool AddAllowed(std::string_view name);
+    bool AddBanned(std::string_view name);
+    bool AddSites(std::string_view listPath, std::string_view text);
+    bool RemoveAllowed(std::string_view name);
+    bool RemoveBanned(std::string_view name);
+    bool RenameSite(std::string_view entryPath, std::string_view newName);
+    std::optional<std::string> DisplayName() const;
+
+private:
+    bool AddSite(std::string_view listPath, std::string_view name);
+    bool RemoveSite(std::string_view listPath, std::string_view name);
+
+    platform::XmlDocument document;
+    std::int32_t modified = 0;
+    std::string location;
+};
+
+// Whether a document holds every required path.
+bool ValidateDocument(const platform::XmlDocument& document);
+
+}  // namespace config

@@ -1,0 +1,31 @@
+// Where the settings document lives and how running filters learn of a new version:
+// one per-user registry value naming the document, and one named manual-reset event that
+// every save sets.
+#pragma once
+
+#include <string>
+
+namespace config {
+
+// HKEY_CURRENT_USER key and value that name the settings document.
+inline constexpr char ConfigKey[] = "Software\\Korvane\\Palisar\\2.0";
+inline constexpr char ConfigValueName[] = "config";
+// Readers use a buffer of this many bytes, so a location holds at most 259 characters.
+inline constexpr unsigned kLocationBufferBytes = 260;
+inline constexpr unsigned kMaxLocationChars = kLocationBufferBytes - 1;
+
+// The event every filter's reload thread waits on.
+inline constexpr char ReloadEventName[] = "REREAD_PALISAR_CONFIG";
+
+// Reads the configured location. False when the key or the value cannot be read or the
+// value does not fit kLocationBufferBytes (a longer value counts as missing).
+bool ReadConfiguredLocation(std::string& location);
+
+// An http or https location gains a final "/" (when it still fits kMaxLocationChars);
+// every other text, plain paths and file URLs among them, stays as it is.
+void NormalizeLocation(std::string& location);
+
+// Sets the reload event when some filter holds it; does nothing when none is running.
+void SignalReload();
+
+}  // namespace config

@@ -1,0 +1,142 @@
+// The editing operations of ConfigDocument, used by the settings editor.
+#include "config/ConfigDocument.h"
+
+#include "config/ConfigLocation.h"
+#include "config/DefaultDocument.h"
+#include "platform/DocumentFetch.h"
+#include "platform/TextCase.h"
+#include "platform/UrlCrack.h"
+
+#include <array>
+
+namespace config {
+
+namespace {
+std::string EntryPath(std::string_view listPath, std::string_view name) {
+    std::string path;
+    path.reserve(listPath.size() + 1 + name.size());
+    path.append(listPath).append("/").append(name);
+    return path;
+}
+
+// The engine saves to local paths only: a file URL names one, other URLs cannot be saved.
+bool SavePath(const std::string& location, std::string& path) {
+    std::array<char, kCrackHostBufferChars> host{};
+    URL_COMPONENTSA parts;
+    parts.lpszHostName = host.data();
+    parts.dwHostNameLength = host.size();
+    if (!InternetCrackUrlA(location, ICU_DECODE, &parts)) {
+        path = location;
+        return !path.empty();
+    }
+    return parts.nScheme == INTERNET_SCHEME_FILE && platform::FileUrlToPath(location, path);
+}
+}  // namespace
+
+bool ConfigDocument::LoadDefault() {
+    if (!document.LoadXml(DefaultDocumentText())) return false;
+    modified = 1;
+    return true;
+}
+
+bool ConfigDocument::Save(const std::string& path) {
+    std::string target;
+    if (!SavePath(path, target) || !document.Save(target)) return false;
+    modified = 0;
+    return true;
+}
+
+bool ConfigDocument::SaveAndNotify(const std::string& path) {
+    // `location` takes the path afterwards; one it could not hold is refused up front
+    // instead of being cut to a name of another file.
+    if (path.size() > kMaxLocationChars) return false;
+    if (!Save(path)) return false;
+    if (!platform::EqualNoCase(location, path)) location = path;
+    SignalReload();
+    return true;
+}
+
+bool ConfigDocument::SetBool(std::string_view path, bool value) {
+    const platform::XmlNode node = document.SelectSingleNode(path);
+    return node && document.SetBool(node, value);
+}
+
+bool ConfigDocument::SetInt(std::string_view path, std::int32_t value) {
+    const platform::XmlNode node = document.SelectSingleNode(path);
+    return node && document.SetInt(node, value);
+}
+
+bool ConfigDocument::SetText(std::string_view path, std::string_view text) {
+    const platform::XmlNode node = document.SelectSingleNode(path);
+    return node && document.SetText(node, text);
+}
+
+bool ConfigDocument::AddSite(std::string_view listPath, std::string_view name) {
+    // Exact match: an entry that differs only in letter case is another entry.
+    if (document.SelectSingleNode(EntryPath(listPath, name))) return true;
+    const platform::XmlNode list = document.SelectSingleNode(listPath);
+    if (!list) return false;
+    const platform::XmlNode entry = document.CreateElement(name);
+    if (!entry) return false;
+    return static_cast<bool>(document.AppendChild(list, entry));
+}
+
+bool ConfigDocument::AddAllowed(std::string_view name) { return AddSite(kAllowedListPath, name); }
+bool ConfigDocument::AddBanned(std::string_view name) { return AddSite(kBannedListPath, name); }
+
+bool ConfigDocument::AddSites(std::string_view listPath, std::string_view text) {
+    const platform::XmlNode list = document.SelectSingleNode(listPath);
+    if (!list) return false;
+    // Pieces end at a CR; any run of CR and LF after it belongs to the separator. The rest
+    // after the last separator is a piece too, also when it is empty.
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t cr = text.find('\r', start);
+        const std::string_view piece =
+            text.substr(start, cr == std::string_view::npos ? std::string_view::npos : cr - start);
+        // A piece that cannot become an element is skipped without notice.
+        if (!document.FindChild(list, piece)) {
+            const platform::XmlNode entry = document.CreateElement(piece);
+            if (entry) document.AppendChild(list, entry);
+        }
+        if (cr == std::string_view::npos) break;
+        start = cr + 1;
+        while (start < text.size() && (text[start] == '\r' || text[start] == '\n')) ++start;
+    }
+    return true;
+}
+
+bool ConfigDocument::RemoveSite(std::string_view listPath, std::string_view name) {
+    const platform::XmlNode list = document.SelectSingleNode(listPath);
+    if (!list) return false;
+    const platform::XmlNode entry = document.SelectSingleNode(EntryPath(listPath, name));
+    if (!entry) return false;
+    return document.RemoveChild(entry.Parent(), entry);
+}
+
+bool ConfigDocument::RemoveAllowed(std::string_view name) {
+    return RemoveSite(kAllowedListPath, name);
+}
+bool ConfigDocument::RemoveBanned(std::string_view name) {
+    return RemoveSite(kBannedListPath, name);
+}
+
+bool ConfigDocument::RenameSite(std::string_view entryPath, std::string_view newName) {
+    const platform::XmlNode entry = document.SelectSingleNode(entryPath);
+    if (!entry) return false;
+    const platform::XmlNode parent = entry.Parent();
+    if (!parent) return false;
+    const platform::XmlNode renamed = document.CreateElement(newName);
+    if (!renamed) return false;
+    return static_cast<bool>(document.ReplaceChild(parent, renamed, entry));
+}
+
+std::optional<std::string> ConfigDocument::DisplayName() const {
+    if (location.empty()) return std::nullopt;
+    for (std::size_t i = location.size() - 1; i > 0; --i) {
+        if (location[i] == '/' || location[i] == '\\') return location.substr(i + 1);
+    }
+    return location;
+}
+
+}  // namespace config

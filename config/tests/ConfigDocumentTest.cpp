@@ -1,0 +1,299 @@
+#include "ScratchHome.h"
+
+#include "config/ConfigDocument.h"
+#include "config/ConfigLocation.h"
+#include "config/DefaultDocument.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using config::ConfigDocument;
+
+namespace {
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string DefaultText() { return std::string(config::DefaultDocumentText()); }
+
+class ConfigDocumentTest : public ScratchHome {};
+
+TEST_F(ConfigDocumentTest, DefaultDocumentReadsItsDefaults) {
+    ConfigDocument doc;
+    EXPECT_EQ(doc.Modified(), 0);
+    ASSERT_TRUE(doc.LoadDefault());
+    EXPECT_EQ(doc.Modified(), 1);
+    EXPECT_TRUE(doc.Location().empty());
+    EXPECT_TRUE(doc.Validate());
+
+    EXPECT_EQ(doc.GetInt("Palisar/general/mode"), config::VisualMode);
+    EXPECT_TRUE(doc.GetBool("Palisar/general/enable"));
+    EXPECT_TRUE(doc.GetBool("Palisar/general/banners"));
+    EXPECT_TRUE(doc.GetBool("Palisar/general/popup"));
+    EXPECT_TRUE(doc.GetBool("Palisar/general/disbanned"));
+    EXPECT_FALSE(doc.GetBool("Palisar/general/password/enable"));
+    std::string password = "untouched";
+    EXPECT_TRUE(doc.GetText("Palisar/general/password/text", password));
+    EXPECT_EQ(password, "");
+    for (const char* schedule : {"ie", "self"}) {
+        const std::string base = std::string("Palisar/schedule/") + schedule;
+        EXPECT_EQ(doc.GetInt(base + "/mode"), config::EnableAlways);
+        for (const char* field : {"from/Hour", "from/Min", "to/Hour", "to/Min"}) {
+            EXPECT_EQ(doc.GetInt(base + "/interval/" + field), 0) << base << field;
+        }
+    }
+    for (const char* list : {config::kAllowedListPath, config::kBannedListPath}) {
+        const auto node = doc.Document().SelectSingleNode(list);
+        ASSERT_TRUE(node);
+        EXPECT_FALSE(node.HasChildNodes());
+    }
+}
+
+struct ValidityCase {
+    const char* name;
+    std::string text;
+    bool valid;
+    friend void PrintTo(const ValidityCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ValidityTest : public ConfigDocumentTest,
+                     public ::testing::WithParamInterface<ValidityCase> {};
+
+TEST_P(ValidityTest, LoadAcceptsOnlyDocumentsWithEveryRequiredElement) {
+    const auto& c = GetParam();
+    const std::string path = WriteFile("doc.xml", c.text);
+    ConfigDocument doc;
+    EXPECT_EQ(doc.Load(path), c.valid);
+    EXPECT_EQ(doc.Location(), c.valid ? path : "");
+}
+
+std::string WithoutWhitespace() {
+    std::string out;
+    bool inTag = false;
+    for (char ch : DefaultText()) {
+        if (ch == '<') inTag = true;
+        if (ch == '>') inTag = false;
+        if (!inTag && (ch == ' ' || ch == '\n')) continue;
+        out += ch;
+    }
+    return out;
+}
+
+std::string WithTabs() {
+    std::string out;
+    for (char ch : DefaultText()) out += ch == ' ' ? std::string("\t") : std::string(1, ch);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ValidityTest,
+    ::testing::Values(
+        ValidityCase{"Default", DefaultText(), true}, ValidityCase{"Tabs", WithTabs(), true},
+        ValidityCase{"NoWhitespace", WithoutWhitespace(), true},
+        ValidityCase{"CrLf", Replace(DefaultText(), "\n", "\r\n"), true},
+        ValidityCase{"LowerCaseAllowed", Replace(DefaultText(), "<Allowed/>", "<allowed/>"), false},
+        ValidityCase{"NoSelfMode",
+                     Replace(DefaultText(), "<self>\n         <mode>0</mode>", "<self>"), false},
+        ValidityCase{"NoPasswordTextIsValid", Replace(DefaultText(), "<text/>", ""), true},
+        ValidityCase{"NoEnableIsValid", Replace(DefaultText(), "<enable>1</enable>", ""), true},
+        ValidityCase{"ModeSevenIsValid", Replace(DefaultText(), "<mode>0</mode>", "<mode>7</mode>"),
+                     true},
+        ValidityCase{"ExtraElements",
+                     Replace(DefaultText(), "<general>", "<general><extra>x</extra>"), true},
+        ValidityCase{"OtherRoot", "<Other><general/></Other>", false},
+        ValidityCase{"NotWellFormed", Replace(DefaultText(), "</Palisar>", ""), false},
+        ValidityCase{"Empty", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigDocumentTest, FailedLoadKeepsContentLocationAndModified) {
+    const std::string good =
+        WriteFile("good.xml", Replace(DefaultText(), "<mode>0</mode>", "<mode>1</mode>"));
+    const std::string bad =
+        WriteFile("bad.xml", Replace(DefaultText(), "<self>\n         <mode>0</mode>", "<self>"));
+    ConfigDocument doc;
+    ASSERT_TRUE(doc.Load(good));
+    doc.SetModified(1);
+    EXPECT_FALSE(doc.Load(bad));
+    EXPECT_FALSE(doc.Load(File("missing.xml").string()));
+    EXPECT_EQ(doc.Location(), good);
+    EXPECT_EQ(doc.Modified(), 1);
+    EXPECT_EQ(doc.GetInt("Palisar/general/mode"), 1);
+}
+
+TEST_F(ConfigDocumentTest, LocationLongerThanItsLimitIsRefused) {
+    const std::string dir = File(std::string(200, 'd')).string();
+    std::filesystem::create_directories(dir);
+    std::string path = dir + "/";
+    path += std::string(config::kMaxLocationChars - path.size() - 4, 'f') + ".xml";
+    ASSERT_EQ(path.size(), config::kMaxLocationChars);
+    std::ofstream(path) << DefaultText();
+    ConfigDocument doc;
+    EXPECT_TRUE(doc.Load(path));
+    const std::string longer = path.substr(0, path.size() - 4) + "g.xml";
+    std::ofstream(longer) << DefaultText();
+    EXPECT_FALSE(doc.Load(longer));
+    EXPECT_EQ(doc.Location(), path);
+}
+
+struct TypedCase {
+    const char* name;
+    const char* text;
+    bool asBool;
+    std::int32_t asInt;
+    friend void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TypedReadingTest : public ConfigDocumentTest,
+                         public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedReadingTest, ValuesConvertLikeTheVariantConversion) {
+    const auto& c = GetParam();
+    ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadDefault());
+    ASSERT_TRUE(doc.SetText("Palisar/general/banners", c.text));
+    EXPECT_EQ(doc.GetBool("Palisar/general/banners"), c.asBool);
+    EXPECT_EQ(doc.GetInt("Palisar/general/banners"), c.asInt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TypedReadingTest,
+    ::testing::Values(TypedCase{"Zero", "0", false, 0}, TypedCase{"One", "1", true, 1},
+                      TypedCase{"Two", "2", true, 2}, TypedCase{"MinusOne", "-1", true, -1},
+                      TypedCase{"Seven", "7", true, 7}, TypedCase{"Abc", "abc", false, 0},
+                      TypedCase{"Empty", "", false, 0}, TypedCase{"TrueWord", "True", true, 0},
+                      TypedCase{"FalseWord", "fAlSe", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigDocumentTest, SettersWriteTextFormsAndNeverCreateElements) {
+    ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadDefault());
+    doc.SetModified(0);
+    EXPECT_TRUE(doc.SetBool("Palisar/general/popup", false));
+    EXPECT_TRUE(doc.SetInt("Palisar/schedule/ie/interval/from/Hour", -22));
+    EXPECT_TRUE(doc.SetText("Palisar/general/password/text", "sécret <&>"));
+    EXPECT_EQ(doc.Document().SelectSingleNode("Palisar/general/popup").Text(), "0");
+    EXPECT_TRUE(doc.SetBool("Palisar/general/popup", true));
+    EXPECT_EQ(doc.Document().SelectSingleNode("Palisar/general/popup").Text(), "1");
+    EXPECT_EQ(doc.GetInt("Palisar/schedule/ie/interval/from/Hour"), -22);
+    EXPECT_EQ(doc.Modified(), 0) << "only the editor's frame marks the document modified";
+
+    EXPECT_FALSE(doc.SetInt("Palisar/general/nothing", 1));
+    EXPECT_FALSE(doc.Document().SelectSingleNode("Palisar/general/nothing"));
+    EXPECT_FALSE(doc.GetBool("Palisar/general/nothing"));
+    EXPECT_EQ(doc.GetInt("Palisar/general/nothing"), 0);
+}
+
+TEST_F(ConfigDocumentTest, DocumentWithoutPasswordTextReadsEmptyAndCannotBeSet) {
+    const std::string path = WriteFile("doc.xml", Replace(DefaultText(), "<text/>", ""));
+    ConfigDocument doc;
+    ASSERT_TRUE(doc.Load(path));
+    std::string text = "kept";
+    EXPECT_FALSE(doc.GetText("Palisar/general/password/text", text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_FALSE(doc.SetText("Palisar/general/password/text", "x"));
+}
+
+TEST_F(ConfigDocumentTest, SaveWritesBackExtraElementsAndNonAsciiText) {
+    const std::string source = WriteFile(
+        "in.xml", Replace(DefaultText(), "<general>", "<general><extra>kept ünïcødé</extra>"));
+    ConfigDocument doc;
+    ASSERT_TRUE(doc.Load(source));
+    ASSERT_TRUE(doc.SetText("Palisar/general/password/text", "Grüße, 日本"));
+    ASSERT_TRUE(doc.AddBanned("ads.exämple.net"));
+    doc.SetModified(1);
+    const std::string target = File("out.xml").string();
+    ASSERT_TRUE(doc.Save(target));
+    EXPECT_EQ(doc.Modified(), 0);
+    EXPECT_EQ(doc.Location(), source) << "Save does not change the location";
+
+    ConfigDocument again;
+    ASSERT_TRUE(again.Load(target));
+    std::string text;
+    ASSERT_TRUE(again.GetText("Palisar/general/extra", text));
+    EXPECT_EQ(text, "kept ünïcødé");
+    ASSERT_TRUE(again.GetText("Palisar/general/password/text", text));
+    EXPECT_EQ(text, "Grüße, 日本");
+    EXPECT_TRUE(again.Document().SelectSingleNode("Palisar/sites/Banned/ads.exämple.net"));
+}
+
+TEST_F(ConfigDocumentTest, FailedSaveChangesNothing) {
+    ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadDefault());
+    EXPECT_FALSE(doc.Save(File("no/such/folder/out.xml").string()));
+    EXPECT_FALSE(doc.SaveAndNotify(File("no/such/folder/out.xml").string()));
+    EXPECT_FALSE(doc.Save("http://127.0.0.1:1/out.xml"));
+    EXPECT_EQ(doc.Modified(), 1);
+    EXPECT_TRUE(doc.Location().empty());
+}
+
+TEST_F(ConfigDocumentTest, SaveToFileUrlWritesThatFile) {
+    ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadDefault());
+    ASSERT_TRUE(doc.Save("file://" + File("url.xml").string()));
+    ConfigDocument again;
+    EXPECT_TRUE(again.Load(File("url.xml").string()));
+}
+
+TEST_F(ConfigDocumentTest, SaveAndNotifyKeepsLocationThatDiffersOnlyInCase) {
+    ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadDefault());
+    const std::string lower = File("doc.xml").string();
+    ASSERT_TRUE(doc.SaveAndNotify(lower));
+    EXPECT_EQ(doc.Location(), lower);
+
+    const std::string upper = File("DOC.XML").string();
+    ASSERT_TRUE(doc.SaveAndNotify(upper));
+    EXPECT_EQ(doc.Location(), lower) << "a case-only difference keeps the old letter case";
+    EXPECT_TRUE(std::filesystem::exists(upper));
+
+    const std::string other = File("other.xml").string();
+    ASSERT_TRUE(doc.SaveAndNotify(other));
+    EXPECT_EQ(doc.Location(), other);
+}
+
+struct DisplayCase {
+    const char* name;
+    const char* path;  // saved relative to the scratch folder
+    const char* expected;
+    friend void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DisplayNameTest : public ConfigDocumentTest,
+                        public ::testing::WithParamInterface<DisplayCase> {
+protected:
+    void SetUp() override {
+        ConfigDocumentTest::SetUp();
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+        std::filesystem::create_directories("dir");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        ConfigDocumentTest::TearDown();
+    }
+    std::filesystem::path previous_;
+};
+
+TEST_P(DisplayNameTest, TakesTheTextAfterTheLastSeparator) {
+    const auto& c = GetParam();
+    ConfigDocument doc;
+    EXPECT_EQ(doc.DisplayName(), std::nullopt) << "untitled";
+    ASSERT_TRUE(doc.LoadDefault());
+    ASSERT_TRUE(doc.SaveAndNotify(c.path));
+    EXPECT_EQ(doc.DisplayName(), std::optional<std::string>(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, DisplayNameTest,
+                         ::testing::Values(DisplayCase{"NoSeparator", "doc.xml", "doc.xml"},
+                                           DisplayCase{"Folder", "dir/doc.xml", "doc.xml"},
+                                           DisplayCase{"Backslash", "dir\\doc.xml", "doc.xml"},
+                                           DisplayCase{"DotSlash", "./doc.xml", "doc.xml"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

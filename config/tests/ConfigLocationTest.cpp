@@ -1,0 +1,249 @@
+#include "ScratchHome.h"
+
+#include "config/ConfigDocument.h"
+#include "config/ConfigLocation.h"
+#include "config/DefaultDocument.h"
+#include "platform/NamedEvent.h"
+#include "platform/Registry.h"
+#include "LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct NormalizeCase {
+    const char* name;
+    const char* in;
+    const char* out;
+    friend void PrintTo(const NormalizeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NormalizeLocationTest : public ::testing::TestWithParam<NormalizeCase> {};
+
+TEST_P(NormalizeLocationTest, OnlyHttpLocationsGainAFinalSlash) {
+    std::string text = GetParam().in;
+    config::NormalizeLocation(text);
+    EXPECT_EQ(text, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, NormalizeLocationTest,
+    ::testing::Values(
+        NormalizeCase{"Empty", "", ""},
+        NormalizeCase{"LocalPath", "/home/user/palisar.xml", "/home/user/palisar.xml"},
+        NormalizeCase{"RelativePath", "palisar.xml", "palisar.xml"},
+        NormalizeCase{"HttpFile", "http://example.com/palisar.xml",
+                      "http://example.com/palisar.xml/"},
+        NormalizeCase{"HttpHostOnly", "http://example.com", "http://example.com/"},
+        NormalizeCase{"HttpSlash", "http://example.com/cfg/", "http://example.com/cfg/"},
+        NormalizeCase{"Https", "https://example.com/a.xml", "https://example.com/a.xml/"},
+        NormalizeCase{"UpperCaseScheme", "HTTP://example.com/a", "HTTP://example.com/a/"},
+        NormalizeCase{"FileUrl", "file:///home/user/a.xml", "file:///home/user/a.xml"},
+        NormalizeCase{"Ftp", "ftp://example.com/a.xml", "ftp://example.com/a.xml"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NormalizeLocation, SlashIsNotAddedPastTheLocationLimit) {
+    std::string atLimit = "http://example.com/";
+    atLimit += std::string(config::kMaxLocationChars - atLimit.size(), 'a');
+    ASSERT_EQ(atLimit.size(), 259u);
+    std::string text = atLimit;
+    config::NormalizeLocation(text);
+    EXPECT_EQ(text, atLimit);
+
+    std::string below = atLimit.substr(0, 258);
+    config::NormalizeLocation(below);
+    EXPECT_EQ(below.size(), 259u);
+    EXPECT_EQ(below.back(), '/');
+}
+
+class ConfigLocationTest : public ScratchHome {};
+
+TEST_F(ConfigLocationTest, MissingKeyOrValueMeansNoLocation) {
+    std::string location = "kept";
+    EXPECT_FALSE(config::ReadConfiguredLocation(location));
+    UniqueHKey key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put()),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(config::ReadConfiguredLocation(location));
+    EXPECT_EQ(location, "kept");
+    config::ConfigDocument doc;
+    EXPECT_FALSE(doc.LoadConfigured());
+}
+
+TEST_F(ConfigLocationTest, ValueOf259CharactersIsReadAndOf260IsMissing) {
+    const std::string fits(259, 'p');
+    StoreLocation(fits);
+    std::string location;
+    ASSERT_TRUE(config::ReadConfiguredLocation(location));
+    EXPECT_EQ(location, fits);
+
+    StoreLocation(fits + "q");
+    EXPECT_FALSE(config::ReadConfiguredLocation(location));
+    EXPECT_EQ(location, fits);
+}
+
+TEST_F(ConfigLocationTest, ValueWithoutTerminatorFillingTheBufferIsMissing) {
+    UniqueHKey key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put()),
+              ERROR_SUCCESS);
+    const std::string raw(260, 'r');
+    ASSERT_EQ(RegSetValueExA(key.get(), config::ConfigValueName, REG_SZ,
+                             reinterpret_cast<const BYTE*>(raw.data()), 260),
+              ERROR_SUCCESS);
+    std::string location;
+    EXPECT_FALSE(config::ReadConfiguredLocation(location));
+}
+
+TEST_F(ConfigLocationTest, LoadConfiguredLoadsTheStoredPath) {
+    const std::string path = WriteFile("palisar.xml", std::string(config::DefaultDocumentText()));
+    StoreLocation(path);
+    config::ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadDefault());
+    ASSERT_EQ(doc.Modified(), 1);
+    ASSERT_TRUE(doc.LoadConfigured());
+    EXPECT_EQ(doc.Modified(), 0);
+    EXPECT_EQ(doc.Location(), path);
+}
+
+TEST_F(ConfigLocationTest, EmptyOrBrokenConfiguredDocumentFailsToLoad) {
+    StoreLocation("");
+    config::ConfigDocument doc;
+    EXPECT_FALSE(doc.LoadConfigured());
+    StoreLocation(WriteFile("broken.xml", "<Palisar/>"));
+    EXPECT_FALSE(doc.LoadConfigured());
+    EXPECT_TRUE(doc.Location().empty());
+}
+
+TEST_F(ConfigLocationTest, HttpLocationIsLoadedWithTheSlashAppended) {
+    platform::test::LoopbackHttpServer server;
+    ASSERT_TRUE(server.IsRunning());
+    // The stored text names a file; the reader asks for it with a final slash.
+    server.Serve("/cfg/palisar.xml/", std::string(config::DefaultDocumentText()));
+    const std::string typed = server.Url("/cfg/palisar.xml");
+    StoreLocation(typed);
+    config::ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadConfigured());
+    EXPECT_EQ(doc.Location(), typed + "/");
+    EXPECT_EQ(server.LastRequestLine(), "GET /cfg/palisar.xml/ HTTP/1.1");
+    EXPECT_EQ(doc.DisplayName(), std::optional<std::string>("")) << "ends with a slash";
+
+    // Loading the text exactly as typed (the locator's check) asks for it without one.
+    server.Serve("/cfg/palisar.xml", std::string(config::DefaultDocumentText()));
+    config::ConfigDocument typedDoc;
+    EXPECT_TRUE(typedDoc.Load(typed));
+    EXPECT_EQ(typedDoc.DisplayName(), std::optional<std::string>("palisar.xml"));
+}
+
+TEST_F(ConfigLocationTest, HttpErrorsAndInvalidDocumentsFailToLoad) {
+    platform::test::LoopbackHttpServer server;
+    ASSERT_TRUE(server.IsRunning());
+    server.Serve("/missing/", "<Palisar/>", 404);
+    server.Serve("/invalid/", "<Palisar><general/></Palisar>");
+    config::ConfigDocument doc;
+    for (const char* path : {"/missing", "/invalid", "/unknown"}) {
+        StoreLocation(server.Url(path));
+        EXPECT_FALSE(doc.LoadConfigured()) << path;
+    }
+}
+
+// A listening socket whose connections nobody ever answers.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(fd_, 8);
+        socklen_t len = sizeof addr;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+    }
+    ~SilentServer() { close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(ConfigLocationTest, ServerThatNeverAnswersFailsWithinTheBound) {
+    SilentServer server;
+    StoreLocation("http://127.0.0.1:" + std::to_string(server.port()) + "/palisar.xml");
+    config::ConfigDocument doc;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(doc.LoadConfigured());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 70s) << "the total bound";
+}
+
+// Runs the reload waiter helper and returns once it holds the event.
+class WaiterProcess {
+public:
+    explicit WaiterProcess(int timeoutMs) {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const std::string ms = std::to_string(timeoutMs);
+        char* argv[] = {const_cast<char*>(RELOAD_WAITER_PATH), const_cast<char*>(ms.c_str()),
+                        nullptr};
+        EXPECT_EQ(posix_spawn(&pid_, RELOAD_WAITER_PATH, &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        char buffer[16] = {};
+        EXPECT_GT(read(fds[0], buffer, sizeof buffer - 1), 0);
+        EXPECT_STREQ(buffer, "ready\n");
+        close(fds[0]);
+    }
+    int ExitCode() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(ConfigLocationTest, SaveAndNotifyWakesAFilterInAnotherProcess) {
+    WaiterProcess waiter(20000);
+    config::ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadDefault());
+    // Saving elsewhere than the configured location signals all the same.
+    ASSERT_TRUE(doc.SaveAndNotify(File("elsewhere.xml").string()));
+    EXPECT_EQ(waiter.ExitCode(), 0);
+}
+
+TEST_F(ConfigLocationTest, SaveAndNotifyWithNoFilterRunningSignalsNothing) {
+    config::ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadDefault());
+    ASSERT_TRUE(doc.SaveAndNotify(File("a.xml").string()));
+    EXPECT_EQ(doc.Modified(), 0);
+    EXPECT_EQ(platform::NamedEvent::OpenForSetting(config::ReloadEventName), nullptr);
+    // A filter that starts afterwards finds the event not signalled and reads the saved file.
+    auto event = platform::NamedEvent::CreateOrOpen(config::ReloadEventName);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->WaitFor(50ms), platform::NamedEvent::WaitResult::TimedOut);
+    StoreLocation(File("a.xml").string());
+    config::ConfigDocument filter;
+    EXPECT_TRUE(filter.LoadConfigured());
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "ScratchHome.h"
+
+#include "config/ConfigDocument.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using config::ConfigDocument;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+class SiteListTest : public ScratchHome {
+protected:
+    void SetUp() override {
+        ScratchHome::SetUp();
+        ASSERT_TRUE(doc.LoadDefault());
+    }
+    std::vector<std::string> Names(const char* listPath) const {
+        std::vector<std::string> names;
+        const auto list = doc.Document().SelectSingleNode(listPath);
+        for (auto child = list.FirstChild(); child; child = child.NextSibling()) {
+            names.emplace_back(child.Name());
+        }
+        return names;
+    }
+    std::vector<std::string> Allowed() const { return Names(config::kAllowedListPath); }
+    std::vector<std::string> Banned() const { return Names(config::kBannedListPath); }
+
+    ConfigDocument doc;
+};
+
+TEST_F(SiteListTest, AddKeepsExactCaseAndNeverDuplicates) {
+    EXPECT_TRUE(doc.AddAllowed("www.example.com"));
+    EXPECT_TRUE(doc.AddAllowed("www.example.com"));
+    EXPECT_TRUE(doc.AddAllowed("WWW.Example.com"));
+    EXPECT_TRUE(doc.AddBanned("www.example.com"));
+    EXPECT_THAT(Allowed(), ElementsAre("www.example.com", "WWW.Example.com"));
+    EXPECT_THAT(Banned(), ElementsAre("www.example.com"));
+    EXPECT_EQ(doc.Modified(), 1) << "unchanged by site edits";
+}
+
+TEST_F(SiteListTest, NamesThatAreNotElementNamesCannotBeStored) {
+    for (const char* name : {"1.2.3.4", "9gag.com", "two words", "", "http://x.com/"}) {
+        EXPECT_FALSE(doc.AddAllowed(name)) << name;
+        EXPECT_FALSE(doc.AddBanned(name)) << name;
+    }
+    EXPECT_TRUE(Allowed().empty());
+    EXPECT_TRUE(Banned().empty());
+}
+
+TEST_F(SiteListTest, MissingListFailsEveryEdit) {
+    ConfigDocument broken;  // never loaded: no lists at all
+    EXPECT_FALSE(broken.AddAllowed("a.com"));
+    EXPECT_FALSE(broken.AddSites(config::kBannedListPath, "a.com"));
+    EXPECT_FALSE(broken.RemoveBanned("a.com"));
+    EXPECT_FALSE(broken.RenameSite("Palisar/sites/Allowed/a.com", "b.com"));
+}
+
+struct SplitCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> added;
+    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AddSitesTest : public SiteListTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(AddSitesTest, SplitsAtCarriageReturnRuns) {
+    const auto& c = GetParam();
+    ASSERT_TRUE(doc.AddBanned("kept.com"));
+    EXPECT_TRUE(doc.AddSites(config::kBannedListPath, c.text));
+    std::vector<std::string> expected{"kept.com"};
+    expected.insert(expected.end(), c.added.begin(), c.added.end());
+    EXPECT_THAT(Banned(), ElementsAreArray(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AddSitesTest,
+    ::testing::Values(
+        SplitCase{"CrLfRuns", "a\r\n\r\nb\r\n", {"a", "b"}},
+        SplitCase{"SingleName", "alpha.com", {"alpha.com"}},
+        SplitCase{"BareCr", "a\rb\r\rc", {"a", "b", "c"}},
+        SplitCase{
+            "DuplicatesAndExisting", "kept.com\r\nx.com\r\nx.com\r\nX.com", {"x.com", "X.com"}},
+        SplitCase{"InvalidSkipped", "1bad\r\ngood.org\r\ntwo words\r\n\r\n", {"good.org"}},
+        // Only CR separates; a lone LF stays inside the piece, which is then no name.
+        SplitCase{"LoneLfIsNoSeparator", "a\nb\r\nc", {"c"}},
+        SplitCase{"LeadingLfAfterCr", "a\r\n\nb", {"a", "b"}}, SplitCase{"Empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SiteListTest, AddSitesFailsOnlyForAMissingList) {
+    EXPECT_FALSE(doc.AddSites("Palisar/sites/Other", "a.com"));
+    EXPECT_TRUE(doc.AddSites(config::kAllowedListPath, "1\r\n2\r\n"));
+    EXPECT_TRUE(Allowed().empty());
+}
+
+TEST_F(SiteListTest, RemoveTakesOnlyTheFirstMatchingEntry) {
+    // Duplicates exist only in documents written elsewhere.
+    const std::string path = WriteFile(
+        "dups.xml",
+        "<Palisar><general><mode>0</mode><banners>1</banners><popup>1</popup><password/>"
+        "<disbanned>1</disbanned></general><sites><Allowed/><Banned><a.com/><b.com/><a.com/>"
+        "</Banned></sites><schedule><ie><mode>0</mode><interval><from><Hour>0</Hour><Min>0</Min>"
+        "</from><to><Hour>0</Hour><Min>0</Min></to></interval></ie><self><interval><from>"
+        "<Hour>0</Hour><Min>0</Min></from><to><Hour>0</Hour><Min>0</Min></to></interval>"
+        "<mode>0</mode></self></schedule></Palisar>");
+    ASSERT_TRUE(doc.Load(path));
+    EXPECT_TRUE(doc.RemoveBanned("a.com"));
+    EXPECT_THAT(Banned(), ElementsAre("b.com", "a.com"));
+    EXPECT_FALSE(doc.RemoveBanned("A.COM")) << "letter case counts";
+    EXPECT_FALSE(doc.RemoveAllowed("a.com")) << "the other list";
+    EXPECT_TRUE(doc.RemoveBanned("a.com"));
+    EXPECT_FALSE(doc.RemoveBanned("a.com"));
+    EXPECT_THAT(Banned(), ElementsAre("b.com"));
+}
+
+TEST_F(SiteListTest, RenameKeepsPositionAndFailsWithoutChange) {
+    for (const char* name : {"a.com", "b.com", "c.com"}) ASSERT_TRUE(doc.AddAllowed(name));
+    EXPECT_TRUE(doc.RenameSite("Palisar/sites/Allowed/b.com", "bee.org"));
+    EXPECT_THAT(Allowed(), ElementsAre("a.com", "bee.org", "c.com"));
+    EXPECT_FALSE(doc.RenameSite("Palisar/sites/Allowed/none.com", "x.com"));
+    EXPECT_FALSE(doc.RenameSite("Palisar/sites/Allowed/a.com", "9nine"));
+    EXPECT_FALSE(doc.RenameSite("Palisar", "Root"));
+    EXPECT_THAT(Allowed(), ElementsAre("a.com", "bee.org", "c.com"));
+    // No duplicate check here: the list view refuses existing names before it renames.
+    EXPECT_TRUE(doc.RenameSite("Palisar/sites/Allowed/c.com", "a.com"));
+    EXPECT_THAT(Allowed(), ElementsAre("a.com", "bee.org", "a.com"));
+    EXPECT_TRUE(doc.RemoveAllowed("a.com"));
+    EXPECT_THAT(Allowed(), ElementsAre("bee.org", "a.com"));
+}
+
+TEST_F(SiteListTest, EditsAfterRenameFindTheRightEntries) {
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(doc.AddBanned("s" + std::to_string(i) + ".com"));
+    ASSERT_TRUE(doc.RenameSite("Palisar/sites/Banned/s50.com", "s10.com"));
+    EXPECT_TRUE(doc.RemoveBanned("s10.com"));
+    auto names = Banned();
+    ASSERT_EQ(names.size(), 99u);
+    EXPECT_EQ(names[10], "s11.com") << "the first s10.com in document order went";
+    EXPECT_EQ(names[49], "s10.com") << "the renamed entry kept its place";
+    EXPECT_TRUE(doc.AddBanned("s10.com")) << "exists already";
+    EXPECT_EQ(Banned().size(), 99u);
+}
+
+}  // namespace

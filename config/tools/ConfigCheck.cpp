@@ -1,0 +1,27 @@
+// Reports which settings document is configured for this user and whether it loads and
+// validates, the way every program will find it.
+#include "config/ConfigDocument.h"
+#include "config/ConfigLocation.h"
+
+#include <cstdio>
+#include <string>
+
+int main() {
+    std::string location;
+    if (!config::ReadConfiguredLocation(location)) {
+        std::printf("No settings document is configured (HKEY_CURRENT_USER\\%s, value \"%s\").\n",
+                    config::ConfigKey, config::ConfigValueName);
+        return 1;
+    }
+    config::ConfigDocument document;
+    if (!document.LoadConfigured()) {
+        std::printf("The configured settings document \"%s\" is invalid or not found.\n",
+                    location.c_str());
+        return 1;
+    }
+    std::printf("Settings document \"%s\" is valid: mode %d, banners %d, popups %d.\n",
+                document.Location().c_str(), document.GetInt("Palisar/general/mode"),
+                document.GetBool("Palisar/general/banners"),
+                document.GetBool("Palisar/general/popup"));
+    return 0;
+}
