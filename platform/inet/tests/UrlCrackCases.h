@@ -73,6 +73,7 @@ inline const std::vector<CrackCase>& CrackCases() {
         {"DotPath", "./conf/a.xml", std::nullopt, ""},
         {"DrivePath", "C:\\dir\\a.xml", std::nullopt, ""},
         {"DrivePathForwardSlashes", "C:/dir/a.xml", std::nullopt, ""},
+        {"SchemeRelative", "//example.com/a.xml", std::nullopt, ""},
         {"UncPath", "\\\\server\\share\\a.xml", std::nullopt, ""},
         {"BareHost", "example.com", std::nullopt, ""},
         {"BareHostWithPath", "example.com/path", std::nullopt, ""},
