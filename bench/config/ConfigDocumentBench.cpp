@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -44,6 +45,12 @@ const std::string& BigDocumentPath() {
     return path;
 }
 
+std::unique_ptr<config::ConfigDocument> LoadedBigDocument() {
+    auto doc = std::make_unique<config::ConfigDocument>();
+    if (!doc->Load(BigDocumentPath())) std::abort();
+    return doc;
+}
+
 void BM_LoadAndValidate(benchmark::State& state) {
     const std::string& path = BigDocumentPath();
     for (auto _ : state) {
@@ -57,10 +64,12 @@ void BM_AddSitesNew(benchmark::State& state) {
     const std::string added = Names(kSites, kSites);
     for (auto _ : state) {
         state.PauseTiming();
-        config::ConfigDocument doc;
-        if (!doc.Load(BigDocumentPath())) state.SkipWithError("load failed");
+        auto doc = LoadedBigDocument();
         state.ResumeTiming();
-        doc.AddSites(config::kAllowedListPath, added);
+        doc->AddSites(config::kAllowedListPath, added);
+        state.PauseTiming();
+        doc.reset();  // tearing the tree down is not part of the edit
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_AddSitesNew)->Unit(benchmark::kMillisecond);
@@ -68,10 +77,12 @@ BENCHMARK(BM_AddSitesNew)->Unit(benchmark::kMillisecond);
 void BM_Remove1000(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        config::ConfigDocument doc;
-        if (!doc.Load(BigDocumentPath())) state.SkipWithError("load failed");
+        auto doc = LoadedBigDocument();
         state.ResumeTiming();
-        for (int i = 0; i < kSites; i += kSites / 1000) doc.RemoveAllowed(SiteName(i));
+        for (int i = 0; i < kSites; i += kSites / 1000) doc->RemoveAllowed(SiteName(i));
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Remove1000)->Unit(benchmark::kMillisecond);
