@@ -1,0 +1,26 @@
+// The locator's side of the configured location: making sure the key exists, reading the
+// stored text, checking that a location holds a valid settings document, and storing it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace locator {
+
+// Creates ConfigKey under HKEY_CURRENT_USER when it is missing (and closes it again).
+// False when it neither exists nor can be made.
+bool CreateConfigKey();
+
+// The stored "config" text; false when the key or the value cannot be read (or the value
+// is longer than a location may be).
+bool ReadStoredLocation(std::string& location);
+
+// Whether `location`, exactly as given (not normalised), loads as a valid settings
+// document. Uses a fresh document for every check.
+bool IsValidConfigLocation(std::string_view location);
+
+// Writes "config" as REG_SZ (the text and its NUL) under ConfigKey. False when the key
+// cannot be opened for setting values or the write fails; nothing is stored then.
+bool StoreLocation(std::string_view location);
+
+}  // namespace locator

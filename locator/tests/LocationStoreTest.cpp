@@ -1,0 +1,95 @@
+// The locator's registry value and document check, without a window.
+#include <filesystem>
+#include <string>
+
+#include "LoopbackHttpServer.h"
+#include "ScratchFolder.h"
+#include "config/ConfigLocation.h"
+#include "config/DefaultDocument.h"
+#include "locator/LocationStore.h"
+#include "platform/Registry.h"
+
+namespace {
+
+class LocationStoreTest : public ScratchFolder {};
+
+TEST_F(LocationStoreTest, CreatingTheKeyAddsNoValueAndKeepsAnExistingOne) {
+    ASSERT_FALSE(ConfigKeyExists());
+    EXPECT_TRUE(locator::CreateConfigKey());
+    EXPECT_TRUE(ConfigKeyExists());
+    EXPECT_FALSE(ReadConfigValue());
+
+    WriteConfigValue("/srv/palisar.xml");
+    EXPECT_TRUE(locator::CreateConfigKey());
+    std::string stored;
+    ASSERT_TRUE(locator::ReadStoredLocation(stored));
+    EXPECT_EQ(stored, "/srv/palisar.xml");
+}
+
+TEST_F(LocationStoreTest, StoresTheTextAsRegSzWithItsNul) {
+    ASSERT_TRUE(locator::CreateConfigKey());
+    const std::string location = "http://127.0.0.1:8080/dir/palisar.xml";
+    ASSERT_TRUE(locator::StoreLocation(location));
+    const auto value = ReadConfigValue();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->type, REG_SZ);
+    EXPECT_EQ(value->bytes, location + std::string(1, '\0'));
+}
+
+TEST_F(LocationStoreTest, StoringWithoutTheKeyCreatesNothing) {
+    EXPECT_FALSE(locator::StoreLocation("/srv/palisar.xml"));
+    EXPECT_FALSE(ConfigKeyExists());
+}
+
+TEST_F(LocationStoreTest, AFailedWriteIsReportedAndKeepsTheOldValue) {
+    WriteConfigValue("/srv/old.xml");
+    // A folder where the registry writes its new file makes every write fail, while the
+    // key still opens.
+    std::filesystem::create_directories(platform::RegistryFolder() + "/HKEY_CURRENT_USER.reg.tmp");
+    EXPECT_FALSE(locator::StoreLocation("/srv/new.xml"));
+    std::string stored;
+    ASSERT_TRUE(locator::ReadStoredLocation(stored));
+    EXPECT_EQ(stored, "/srv/old.xml");
+}
+
+TEST_F(LocationStoreTest, ALongerStoredValueReadsAsMissing) {
+    WriteConfigValue(std::string(config::kMaxLocationChars + 1, 'a'));
+    std::string stored = "untouched";
+    EXPECT_FALSE(locator::ReadStoredLocation(stored));
+}
+
+TEST_F(LocationStoreTest, ChecksDocumentsByTheirRequiredElements) {
+    const std::string valid = SaveDefaultDocument("palisar.xml");
+    EXPECT_TRUE(locator::IsValidConfigLocation(valid));
+    EXPECT_FALSE(
+        locator::IsValidConfigLocation(WriteFile("noselfmode.xml", DocumentWithoutSelfMode())));
+    EXPECT_FALSE(locator::IsValidConfigLocation(WriteFile("notxml.xml", "Palisar")));
+    EXPECT_FALSE(locator::IsValidConfigLocation(""));
+    EXPECT_FALSE(locator::IsValidConfigLocation(File("missing.xml").string()));
+}
+
+TEST_F(LocationStoreTest, AValidDocumentBeyondTheLocationLengthIsRefused) {
+    // The readers keep at most 259 characters, so a longer location could never be used.
+    const auto folder = File(std::string(150, 'd')) / std::string(100, 'e');
+    std::filesystem::create_directories(folder);
+    const std::string path =
+        SaveDefaultDocument((folder / "palisar.xml").lexically_relative(folder_).string());
+    ASSERT_GT(path.size(), config::kMaxLocationChars);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(locator::IsValidConfigLocation(path));
+}
+
+TEST_F(LocationStoreTest, HttpLocationIsCheckedExactlyAsTyped) {
+    platform::test::LoopbackHttpServer server;
+    ASSERT_TRUE(server.IsRunning());
+    server.Serve("/palisar.xml", std::string(config::DefaultDocumentText()));
+    server.Serve("/noselfmode.xml", DocumentWithoutSelfMode());
+
+    EXPECT_TRUE(locator::IsValidConfigLocation(server.Url("/palisar.xml")));
+    // No slash was appended on the way: the server saw the path as typed.
+    EXPECT_EQ(server.LastRequestLine(), "GET /palisar.xml HTTP/1.1");
+    EXPECT_FALSE(locator::IsValidConfigLocation(server.Url("/noselfmode.xml")));
+    EXPECT_FALSE(locator::IsValidConfigLocation(server.Url("/missing.xml")));
+}
+
+}  // namespace
