@@ -1,0 +1,120 @@
+#include "AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace platform::xml_detail {
+namespace {
+
+// The temporary file until it has been renamed over the target.
+class PendingFile {
+public:
+    PendingFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~PendingFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!committed_) ::unlink(path_.c_str());
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    void Commit() { committed_ = true; }
+
+private:
+    int fd_;
+    std::string path_;
+    bool committed_ = false;
+};
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string RandomSuffix() {
+    static std::atomic<unsigned> counter{0};
+    std::random_device device;
+    const unsigned long long value =
+        (static_cast<unsigned long long>(device()) << 32) ^ device() ^ (counter++ * 0x9E3779B9u);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", value);
+    return text;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // the rename is done; a failure here only weakens durability
+    ::close(fd);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view data) {
+    if (path.empty() || path.back() == '/') return false;
+
+    std::string target = path;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) return false;
+        target = resolved;
+        std::free(resolved);
+    }
+    bool exists = false;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return false;
+        exists = true;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    const std::size_t slash = target.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    // Created like mkstemp (O_EXCL, unguessable name) but with mode 0644, so a new file
+    // gets 0644 less the umask from the kernel, without reading the process umask.
+    int fd = -1;
+    std::string tempPath;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tempPath = folder + "/." + base + "." + RandomSuffix() + ".tmp";
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    exists ? 0600 : 0644);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    PendingFile pending(fd, tempPath);
+
+    if (exists && ::fchmod(pending.fd(), st.st_mode & 07777) != 0) return false;
+    if (!WriteAll(pending.fd(), data)) return false;
+    if (::fsync(pending.fd()) != 0) return false;
+    if (!pending.Close()) return false;
+    if (::rename(pending.path().c_str(), target.c_str()) != 0) return false;
+    pending.Commit();
+    SyncFolder(folder);
+    return true;
+}
+
+}  // namespace platform::xml_detail

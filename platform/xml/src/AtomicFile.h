@@ -1,0 +1,17 @@
+// Replacing a file's content so that a reader sees either the old or the new content.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::xml_detail {
+
+// Writes data to a new temporary file beside the target, flushes it to disk and renames it
+// over the target; an interrupted or failed write leaves the target untouched and no
+// temporary file behind. An existing target keeps its permission bits (a symbolic link is
+// followed, so the link stays and its target is replaced); a new file gets 0644 less the
+// umask. Fails when the folder does not exist or cannot be written, or when the target
+// exists but is not a regular file.
+bool WriteFileAtomically(const std::string& path, std::string_view data);
+
+}  // namespace platform::xml_detail

@@ -1,0 +1,173 @@
+#include "platform/XmlDocument.h"
+
+#include "TestDocuments.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::kDeclaration;
+using test::kDefaultDocument;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class XmlSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "palisar-save-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        ASSERT_TRUE(doc_.LoadXml(kDefaultDocument));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::set<std::string> Entries(const fs::path& folder) const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+    static mode_t ModeOf(const fs::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+
+    fs::path dir_;
+    XmlDocument doc_;
+};
+
+TEST_F(XmlSaveTest, WritesTheWholeDocumentAndNothingElse) {
+    const fs::path target = dir_ / "config.xml";
+    ASSERT_TRUE(doc_.Save(target.string()));
+    EXPECT_EQ(ReadFile(target), kDeclaration + kDefaultDocument);
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{"config.xml"}));
+
+    // Saving again over the file replaces it whole.
+    ASSERT_TRUE(doc_.SetInt(doc_.SelectSingleNode("Palisar/general/mode"), 1));
+    ASSERT_TRUE(doc_.Save(target.string()));
+    EXPECT_NE(ReadFile(target).find("<mode>1</mode>"), std::string::npos);
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{"config.xml"}));
+}
+
+TEST_F(XmlSaveTest, NonAsciiSurvivesSaveAndLoad) {
+    const std::string text =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";
+    const std::string site = "m\xC3\xBCnchen.de";
+    ASSERT_TRUE(doc_.SetText(doc_.SelectSingleNode("Palisar/general/password/text"), text));
+    ASSERT_TRUE(
+        doc_.AppendChild(doc_.SelectSingleNode("Palisar/sites/Allowed"), doc_.CreateElement(site)));
+    const fs::path target = dir_ / "unicode.xml";
+    ASSERT_TRUE(doc_.Save(target.string()));
+    const std::string bytes = ReadFile(target);
+    EXPECT_NE(bytes.find(text), std::string::npos);  // raw UTF-8, not character references
+    EXPECT_EQ(bytes.find('\r'), std::string::npos);
+
+    XmlDocument loaded;
+    ASSERT_TRUE(loaded.Load(target.string()));
+    EXPECT_EQ(loaded.SelectSingleNode("Palisar/general/password/text").Text(), text);
+    EXPECT_EQ(loaded.SelectSingleNode("Palisar/sites/Allowed").FirstChild().Name(), site);
+    EXPECT_EQ(loaded.ToString(), doc_.ToString());
+}
+
+TEST_F(XmlSaveTest, NewFileGetsDefaultModeLessUmask) {
+    const mode_t old = ::umask(027);
+    const bool saved = doc_.Save((dir_ / "new.xml").string());
+    ::umask(old);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(ModeOf(dir_ / "new.xml"), 0640u);
+}
+
+TEST_F(XmlSaveTest, ExistingFileKeepsItsPermissions) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0604}, mode_t{0664}}) {
+        const fs::path target = dir_ / ("perm" + std::to_string(mode) + ".xml");
+        std::ofstream(target) << "old";
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        ASSERT_TRUE(doc_.Save(target.string()));
+        EXPECT_EQ(ModeOf(target), mode);
+        EXPECT_EQ(ReadFile(target), kDeclaration + kDefaultDocument);
+    }
+}
+
+TEST_F(XmlSaveTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
+    const fs::path real = dir_ / "real.xml";
+    const fs::path link = dir_ / "link.xml";
+    std::ofstream(real) << "old";
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(doc_.Save(link.string()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(real), kDeclaration + kDefaultDocument);
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{"real.xml", "link.xml"}));
+}
+
+TEST_F(XmlSaveTest, UnwritablePlacesFailWithoutLeavingFiles) {
+    fs::create_directory(dir_ / "sub");
+    const std::string places[] = {
+        (dir_ / "missing" / "config.xml").string(),  // folder does not exist
+        (dir_ / "sub").string(),                     // target is a folder
+        (dir_ / "sub").string() + "/",               // no file name
+        "/proc/palisar-save-test.xml",               // not writable, even for root
+        "",
+    };
+    for (const std::string& place : places) EXPECT_FALSE(doc_.Save(place)) << place;
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{"sub"}));
+    EXPECT_TRUE(Entries(dir_ / "sub").empty());
+}
+
+TEST_F(XmlSaveTest, EmptyDocumentIsNotSavedOverAFile) {
+    const fs::path target = dir_ / "config.xml";
+    std::ofstream(target) << "old content";
+    XmlDocument empty;
+    EXPECT_FALSE(empty.Save(target.string()));
+    EXPECT_EQ(ReadFile(target), "old content");
+}
+
+// A write that fails halfway (here: the file size limit) leaves the old file whole.
+TEST_F(XmlSaveTest, WriteFailingHalfwayLeavesTheTargetUnchanged) {
+    XmlNode allowed = doc_.SelectSingleNode("Palisar/sites/Allowed");
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_TRUE(doc_.AppendChild(allowed, doc_.CreateElement("site" + std::to_string(i))));
+    }
+    const fs::path target = dir_ / "config.xml";
+    const std::string old = kDeclaration + kDefaultDocument;
+    std::ofstream(target) << old;
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 8192;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool result = doc_.Save(target.string());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{"config.xml"}));
+}
+
+}  // namespace
+}  // namespace platform
