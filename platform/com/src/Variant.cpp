@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Dispatch.h"
+#include "platform/TextCase.h"
 #include "platform/VariantConvert.h"
 
 namespace {
@@ -33,6 +34,19 @@ bool IsKeptType(VARTYPE vt) {
         default:
             return false;
     }
+}
+
+// A number that did not fit, as opposed to text that is no number: the boolean reading
+// accepts every number and the two words, so a text it accepts that is not a word is a
+// number.
+bool IsNumberText(std::string_view text) {
+    bool unused = false;
+    if (!platform::VarBoolFromStr(text, unused)) return false;
+    const auto first = text.find_first_not_of(" \t\n\r\v\f");
+    const auto last = text.find_last_not_of(" \t\n\r\v\f");
+    const std::string_view word =
+        first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
+    return !platform::EqualNoCase(word, "True") && !platform::EqualNoCase(word, "False");
 }
 
 // Copies `src` into `dest` (which holds nothing), deeply for owned contents.
@@ -105,12 +119,9 @@ HRESULT Convert(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& out) {
                     return S_OK;
                 case VT_BSTR: {
                     std::int32_t value = 0;
-                    if (!platform::VarI4FromStr(platform::BstrView(src.bstrVal), value)) {
-                        // Tell a number that does not fit from text that is no number.
-                        bool unused = false;
-                        return platform::VarBoolFromStr(platform::BstrView(src.bstrVal), unused)
-                                   ? DISP_E_OVERFLOW
-                                   : DISP_E_TYPEMISMATCH;
+                    const std::string_view text = platform::BstrView(src.bstrVal);
+                    if (!platform::VarI4FromStr(text, value)) {
+                        return IsNumberText(text) ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH;
                     }
                     out.vt = VT_I4;
                     out.lVal = value;

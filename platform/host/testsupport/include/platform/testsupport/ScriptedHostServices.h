@@ -57,6 +57,8 @@ public:
     INT_PTR Result() const;
     // The control that has the focus, as its id (0 when none or the dialog itself).
     int FocusId() const;
+    // The icon resource a control shows (SS_ICON, BS_ICON, BM_SETIMAGE), 0 when none.
+    int IconId(int id) const;
 
 private:
     friend class ScriptedHostServices;
@@ -86,7 +88,11 @@ public:
         bool forced;                            // ended by the runner, not by EndDialog
         std::map<int, std::string> finalTexts;  // control id -> text at the end
         std::string finalCaption;
-        int focusIdAfterInit;  // control focused after WM_INITDIALOG (0: none)
+        int focusIdAfterInit;               // control focused after WM_INITDIALOG (0: none)
+        bool centered;                      // CenterWindow was called on the dialog
+        int bigIconId;                      // WM_SETICON ICON_BIG resource id (0: none)
+        int smallIconId;                    // WM_SETICON ICON_SMALL resource id (0: none)
+        std::map<int, int> controlIconIds;  // control id -> icon shown (template or BM_SETIMAGE)
     };
     struct TimerRecord {
         HWND hwnd;

@@ -1,0 +1,36 @@
+#include "platform/ComObject.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "TestObjects.h"
+
+namespace {
+
+using comtest::liveObjects;
+using platform::ComPtr;
+using platform::MakeComObject;
+
+TEST(ComObjectThreads, ConcurrentReferencesDestroyTheObjectExactlyOnce) {
+    liveObjects = 0;
+
+    for (int round = 0; round < 20; ++round) {
+        ComPtr<comtest::Sink> shared = MakeComObject<comtest::Sink>();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([copy = shared]() mutable {
+                for (int i = 0; i < 2000; ++i) {
+                    ComPtr<IDispatch> d = copy.As<IDispatch>();
+                    ComPtr<IUnknown> u = d;
+                }
+            });
+        }
+        shared.Reset();  // the threads' copies are now the only owners
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(liveObjects, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Small COM objects for the tests: they count their live instances so a test sees exactly
+// when an object dies.
+#pragma once
+
+#include <atomic>
+
+#include "platform/Com.h"
+
+namespace comtest {
+
+inline std::atomic<int> liveObjects{0};
+
+// Answers IInternetProtocol (so also IInternetProtocolRoot) and IOleCommandTarget.
+class Protocol final : public platform::ComObject<IInternetProtocol, IOleCommandTarget> {
+public:
+    Protocol() { ++liveObjects; }
+
+    HRESULT Start(LPCWSTR, IInternetProtocolSink*, IInternetBindInfo*, DWORD, HANDLE_PTR) override {
+        return INET_E_USE_DEFAULT_PROTOCOLHANDLER;
+    }
+    HRESULT Continue(PROTOCOLDATA*) override { return S_OK; }
+    HRESULT Abort(HRESULT, DWORD) override { return S_OK; }
+    HRESULT Terminate(DWORD) override { return S_OK; }
+    HRESULT Suspend() override { return S_OK; }
+    HRESULT Resume() override { return S_OK; }
+    HRESULT Read(void*, ULONG, ULONG*) override { return S_FALSE; }
+    HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT LockRequest(DWORD) override { return S_OK; }
+    HRESULT UnlockRequest() override { return S_OK; }
+    HRESULT QueryStatus(const GUID*, ULONG, OLECMD[], OLECMDTEXT*) override { return S_OK; }
+    HRESULT Exec(const GUID*, DWORD, DWORD, VARIANT*, VARIANT*) override { return S_OK; }
+
+private:
+    ~Protocol() override { --liveObjects; }
+};
+
+inline constexpr IID kExtraIid = platform::GuidLiteral("{0A1B2C3D-0000-4000-8000-00000000E0E0}");
+
+// An IDispatch that also answers kExtraIid as its IDispatch, like an event sink answering
+// its dispinterface.
+class Sink final : public platform::ComObject<IDispatch> {
+public:
+    Sink() { ++liveObjects; }
+
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                   UINT*) override {
+        return params ? S_OK : E_INVALIDARG;
+    }
+
+private:
+    ~Sink() override { --liveObjects; }
+    HRESULT QueryInterfaceExtra(REFIID riid, void** ppv) override {
+        if (riid != kExtraIid) return E_NOINTERFACE;
+        *ppv = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+};
+
+}  // namespace comtest
