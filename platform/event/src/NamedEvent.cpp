@@ -48,7 +48,8 @@ std::unique_ptr<NamedEvent::State> OpenState(const std::string& name) {
 UniqueFd WatchFolder(const NamedEvent::State& state) {
     UniqueFd watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (!watch) return watch;
-    constexpr uint32_t kEvents = IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR;
+    // The state file only ever changes by a rename onto it.
+    constexpr uint32_t kEvents = IN_MOVED_TO | IN_ONLYDIR;
     // Through the descriptor, so the watch is on the very folder that was checked.
     std::string viaFd = "/proc/self/fd/" + std::to_string(state.folder.get());
     if (inotify_add_watch(watch.get(), viaFd.c_str(), kEvents) < 0 &&
@@ -58,10 +59,23 @@ UniqueFd WatchFolder(const NamedEvent::State& state) {
     return watch;
 }
 
-void Drain(int watch) {
+// Reads every pending notification; true when one may concern the state file (a rename
+// onto it, or lost notifications).
+bool DrainConcerns(int watch, const std::string& stateFile) {
     alignas(inotify_event) char buffer[4096];
-    while (::read(watch, buffer, sizeof buffer) > 0) {
+    bool concerns = false;
+    ssize_t got;
+    while ((got = ::read(watch, buffer, sizeof buffer)) > 0) {
+        for (ssize_t pos = 0; pos + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + pos);
+            if ((event->mask & IN_Q_OVERFLOW) != 0 ||
+                (event->len > 0 && stateFile == event->name)) {
+                concerns = true;
+            }
+            pos += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
     }
+    return concerns;
 }
 
 }  // namespace
@@ -132,31 +146,36 @@ bool NamedEvent::Reset() {
     return event::WriteState(state_->folder.get(), state_->name, cleared);
 }
 
-NamedEvent::WaitResult NamedEvent::Wait() {
-    while (true) {
-        WaitResult result = WaitFor(std::chrono::hours(24));
-        if (result != WaitResult::TimedOut) return result;
-    }
-}
+NamedEvent::WaitResult NamedEvent::Wait() { return WaitUntil(std::nullopt); }
 
 NamedEvent::WaitResult NamedEvent::WaitFor(std::chrono::milliseconds timeout) {
+    // Beyond a year is as good as forever, and keeps the deadline from overflowing.
+    if (timeout >= std::chrono::hours(24 * 365)) return WaitUntil(std::nullopt);
+    return WaitUntil(std::chrono::steady_clock::now() +
+                     std::max(timeout, std::chrono::milliseconds(0)));
+}
+
+NamedEvent::WaitResult NamedEvent::WaitUntil(
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (!state_->canWait) return WaitResult::Failed;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline =
-        Clock::now() + std::max(timeout, std::chrono::milliseconds(0));
     // Watch before the first look, so a change between the look and the sleep still wakes us.
     UniqueFd watch = WatchFolder(*state_);
+    const std::string stateFile = state_->name + ".state";
     const EventState start =
         event::ReadState(state_->folder.get(), state_->name).value_or(EventState{});
     if (start.signalled) return WaitResult::Signalled;
     while (true) {
-        auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (remaining <= std::chrono::milliseconds(0)) return WaitResult::TimedOut;
-        auto slice = std::min(remaining, watch ? kSafetyInterval : kPollInterval);
+        std::chrono::milliseconds slice = watch ? kSafetyInterval : kPollInterval;
+        if (deadline) {
+            auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
+                *deadline - std::chrono::steady_clock::now());
+            if (remaining <= std::chrono::milliseconds(0)) return WaitResult::TimedOut;
+            slice = std::min(slice, remaining);
+        }
         pollfd entry{watch.get(), POLLIN, 0};
         int ready = ::poll(&entry, watch ? 1 : 0, static_cast<int>(slice.count()));
         if (ready < 0 && errno != EINTR) return WaitResult::Failed;
-        if (ready > 0) Drain(watch.get());
+        if (ready > 0 && !DrainConcerns(watch.get(), stateFile)) continue;
         auto now = event::ReadState(state_->folder.get(), state_->name);
         if (now && (now->signalled || now->generation != start.generation)) {
             return WaitResult::Signalled;

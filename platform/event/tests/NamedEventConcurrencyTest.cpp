@@ -86,7 +86,10 @@ TEST_F(NamedEventConcurrencyTest, OneSetWakesEveryWaitingThread) {
             std::unique_ptr<NamedEvent> own = i == 0 ? nullptr : NamedEvent::CreateOrOpen(kName);
             NamedEvent* handle = own ? own.get() : event.get();
             tids[i] = static_cast<int>(syscall(SYS_gettid));
-            if (handle->WaitFor(std::chrono::milliseconds(kLong)) == Result::Signalled) {
+            // The longest timeout must mean "forever", not overflow into "already passed".
+            auto timeout =
+                i == 1 ? std::chrono::milliseconds::max() : std::chrono::milliseconds(kLong);
+            if (handle->WaitFor(timeout) == Result::Signalled) {
                 ++woken;
                 handle->Reset();  // as the reload thread does, racing the others
             }

@@ -39,6 +39,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -66,6 +67,7 @@ public:
 
 private:
     explicit NamedEvent(std::unique_ptr<State> state);
+    WaitResult WaitUntil(std::optional<std::chrono::steady_clock::time_point> deadline);
     std::unique_ptr<State> state_;
 };
 

@@ -38,6 +38,10 @@
 // without a NUL is stored whole, data with one is cut at the first NUL. An empty file is an
 // empty hive; anything else that does not follow this layout is a damaged file.
 //
+// Paths: steps separated by single backslashes, one trailing backslash allowed; an empty
+// step (leading or doubled backslash), a step longer than 255 bytes or a path deeper than
+// 512 keys is ERROR_INVALID_PARAMETER.
+//
 // Handles name their key by path. A handle whose key was deleted afterwards fails with
 // ERROR_KEY_DELETED; if a key of the same path is created again, the old handle reaches
 // the new key. Handles are checked against the set of open ones, so a closed or foreign
