@@ -165,6 +165,16 @@ void UpperCaseInPlace(std::string& text) {
     std::string moved;
     bool moving = false;
     while (i < n) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c < 0x80) {  // ASCII between the letters: no decoding
+            const char upper = static_cast<char>(kAsciiUpper[c]);
+            if (moving)
+                moved.push_back(upper);
+            else
+                p[i] = upper;
+            ++i;
+            continue;
+        }
         char32_t cp;
         const int length = utf8::Decode(bytes + i, end, cp);
         if (length == 0) {  // invalid byte: kept as it is
