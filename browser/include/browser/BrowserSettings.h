@@ -1,0 +1,17 @@
+// The browser's own settings in the registry stand-in, under HKEY_CURRENT_USER
+// "Software\Palisar\Browser":
+//   "Start Page" (REG_SZ): the home page; missing or empty means about:blank.
+#pragma once
+
+#include <QString>
+
+namespace browser {
+
+inline constexpr char kBrowserSettingsKey[] = "Software\\Palisar\\Browser";
+inline constexpr char kStartPageValue[] = "Start Page";
+inline constexpr char kDefaultStartPage[] = "about:blank";
+
+QString ReadStartPage();
+bool WriteStartPage(const QString& url);
+
+}  // namespace browser

@@ -1,0 +1,83 @@
+// One browser window: address bar, back, forward, reload, stop, home, a status line and
+// the page. It owns the window's browser object (what helper objects and automation see)
+// and turns the engine's decisions and page events into DWebBrowserEvents2 events on it,
+// synchronously on the window's thread.
+#pragma once
+
+#include <QMainWindow>
+#include <QUrl>
+#include <vector>
+
+#include "browser/PageScript.h"
+#include "platform/Com.h"
+
+class QLabel;
+class QLineEdit;
+class QWebEnginePage;
+class QWebEngineView;
+
+namespace browser {
+
+class BrowserEngine;
+class BrowserPage;
+class WebBrowserObject;
+
+class BrowserWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit BrowserWindow(BrowserEngine& engine);
+    ~BrowserWindow() override;
+
+    HWND Handle() const { return handle_; }
+    WebBrowserObject& Browser() { return *browser_.Get(); }
+    BrowserPage* Page() const { return page_; }
+    QWebEngineView* View() const { return view_; }
+
+    void Navigate(const QUrl& url);
+    void GoHome();
+    QUrl LocationUrl() const;
+    // Closes the window after the current event, so a caller inside an event handler
+    // never sees its window vanish under it. OnQuit follows.
+    void RequestQuit();
+    void SetVisibleFromAutomation(bool visible);
+    // The helper objects attached to this window; released when the window goes.
+    void SetHelperObjects(std::vector<platform::ComPtr<IObjectWithSite>> helpers);
+    // Shows or hides the "Working offline" mark (the state belongs to the engine).
+    void ShowOfflineState(bool offline);
+    QString StatusText() const;
+
+    // --- From the page, on the window's thread. ---
+    bool OnNavigationRequest(const QUrl& url, int navigationType, bool isMainFrame);
+    QWebEnginePage* OnNewWindowRequest(int windowType);
+    void OnPageEvent(const PageEvent& event);
+
+signals:
+    // After OnQuit has been fired, before the window is destroyed.
+    void Quitting(BrowserWindow* window);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildUi();
+    void OnLoadStarted();
+    void OnLoadFinished(bool ok);
+    void ShowOfflinePage(const QUrl& url);
+    void BeginDocument(const QString& documentId, const QUrl& url);
+    void SetStatus(const QString& text);
+
+    BrowserEngine& engine_;
+    BrowserPage* page_ = nullptr;
+    QWebEngineView* view_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QLabel* offlineMark_ = nullptr;
+    HWND handle_ = nullptr;
+    platform::ComPtr<WebBrowserObject> browser_;
+    std::vector<platform::ComPtr<IObjectWithSite>> helpers_;
+    bool quitFired_ = false;
+    bool showingInternalPage_ = false;
+    bool documentSinceComplete_ = false;
+    bool loadSinceComplete_ = false;
+};
+
+}  // namespace browser

@@ -1,0 +1,39 @@
+// The small script the browser injects into every document (in its own script world, so the
+// page can neither see nor replace it) to learn of the page's DHTML events: document
+// creation, ready-state changes, window load and before-unload. The script reports them as
+// console messages that start with a per-process secret token; pages cannot forge them
+// because they never see the token.
+#pragma once
+
+#include <QString>
+
+class QWebEngineScript;
+
+namespace browser {
+
+struct PageEvent {
+    enum class Kind { DocumentCreated, ReadyState, Load, BeforeUnload };
+    Kind kind = Kind::DocumentCreated;
+    bool topFrame = false;
+    // DocumentCreated and Load: the document's URL; ReadyState: the new readyState.
+    QString argument;
+    // DocumentCreated: the identity the script gave the new document.
+    QString documentId;
+};
+
+class PageScript {
+public:
+    // A fresh random token.
+    PageScript();
+    explicit PageScript(QString token) : token_(std::move(token)) {}
+
+    QWebEngineScript Script() const;
+    // True when `message` came from the injected script; `event` is then filled in.
+    bool Parse(const QString& message, PageEvent& event) const;
+    const QString& Token() const { return token_; }
+
+private:
+    QString token_;
+};
+
+}  // namespace browser

@@ -1,0 +1,102 @@
+// Another program drives a browser window through the automation channel: a real
+// palisar-browser process started the way Tandrel starts it.
+#include "BrowserTestEnvironment.h"
+#include "ProxyHttpServer.h"
+
+#include "browser/AutomationClient.h"
+#include "browser/AutomationProtocol.h"
+#include "browser/BrowserSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <cstdlib>
+
+namespace browser::testing {
+namespace {
+
+using automation::LaunchOptions;
+using automation::RemoteBrowser;
+
+class AutomationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.Start());
+        server_.SetHtml("www.example.com", "/home.html", "<html><body>home</body></html>");
+        server_.SetHtml("www.example.com", "/other.html", "<html><body>other</body></html>");
+        // The browser process inherits the test's environment: its registry and its proxy.
+        std::string flags = std::string(std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")
+                                            ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")
+                                            : "") +
+                            " --proxy-server=http://127.0.0.1:" + std::to_string(server_.Port());
+        ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+        ASSERT_TRUE(WriteStartPage(QStringLiteral("http://www.example.com/home.html")));
+    }
+
+    static std::string Location(RemoteBrowser& browser) {
+        platform::ComBstr url;
+        if (FAILED(browser.get_LocationURL(url.Put()))) return "<failed>";
+        return url.Str();
+    }
+    static bool WaitForLocation(RemoteBrowser& browser, const std::string& url) {
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            if (Location(browser) == url) return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    ProxyHttpServer server_;
+};
+
+TEST_F(AutomationTest, AStartedBrowserShowsItselfGoesHomeAndTellsItsUrlAndWindow) {
+    platform::ComPtr<RemoteBrowser> browser;
+    ASSERT_EQ(RemoteBrowser::Create(LaunchOptions{}, &browser), S_OK);
+
+    VARIANT_BOOL visible = VARIANT_TRUE;
+    ASSERT_EQ(browser->get_Visible(&visible), S_OK);
+    EXPECT_EQ(visible, VARIANT_FALSE);  // created hidden, as a local server's window is
+    ASSERT_EQ(browser->put_Visible(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(browser->get_Visible(&visible), S_OK);
+    EXPECT_EQ(visible, VARIANT_TRUE);
+
+    HWND hwnd = nullptr;
+    ASSERT_EQ(browser->get_HWND(&hwnd), S_OK);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_TRUE(browser->IsWindow(hwnd));
+    EXPECT_FALSE(browser->IsWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(999999))));
+
+    ASSERT_EQ(browser->GoHome(), S_OK);
+    EXPECT_TRUE(WaitForLocation(*browser, "http://www.example.com/home.html"));
+    EXPECT_TRUE(server_.WasRequested("www.example.com", "/home.html"));
+
+    platform::ComBstr other("http://www.example.com/other.html");
+    ASSERT_EQ(browser->Navigate(other.Get(), nullptr, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_TRUE(WaitForLocation(*browser, "http://www.example.com/other.html"));
+
+    // The user closes the window: the browser ends and the window is gone for the client.
+    ASSERT_EQ(browser->Quit(), S_OK);
+    QDeadlineTimer deadline(20000);
+    while (browser->IsWindow(hwnd) && !deadline.hasExpired()) QThread::msleep(50);
+    EXPECT_FALSE(browser->IsWindow(hwnd));
+    EXPECT_TRUE(FAILED(browser->GoHome()) || !browser->IsConnected());
+}
+
+TEST_F(AutomationTest, TheChannelLivesInAPrivateFolderAndRefusesAForeignOne) {
+    QString folder = automation::PrivateFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(automation::IsPrivateFolder(folder));
+    QString open = QString::fromStdString(ScratchFolder()) + QStringLiteral("/open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                    QFileDevice::ExeOther);
+    EXPECT_FALSE(automation::IsPrivateFolder(open));
+}
+
+}  // namespace
+}  // namespace browser::testing

@@ -1,0 +1,65 @@
+#include "HostedBrowserFixture.h"
+
+#include "BrowserTestEnvironment.h"
+#include "browser/BrowserPage.h"
+
+#include <QNetworkProxy>
+#include <QPointer>
+
+namespace browser::testing {
+
+void HostedBrowserFixture::SetUp() {
+    ASSERT_TRUE(server_.Start());
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server_.Port()));
+}
+
+void HostedBrowserFixture::StartEngine() {
+    BeforeEngine();
+    engine_ = std::make_unique<BrowserEngine>();
+}
+
+void HostedBrowserFixture::TearDown() {
+    engine_.reset();
+    server_.Stop();
+}
+
+BrowserWindow* HostedBrowserFixture::OpenWindow(const QString& url) {
+    BrowserWindow* window = engine_->CreateBrowserWindow();
+    if (!window) return nullptr;
+    window->show();
+    window->Navigate(QUrl(url));
+    return window;
+}
+
+bool HostedBrowserFixture::WaitForLoad(BrowserWindow* window, int timeoutMs) {
+    QPointer<BrowserWindow> alive(window);
+    bool finished = false;
+    auto connection = QObject::connect(window->Page(), &QWebEnginePage::loadFinished,
+                                       [&](bool) { finished = true; });
+    bool done = WaitFor([&] { return finished || !alive; }, timeoutMs);
+    if (alive) QObject::disconnect(connection);
+    return done && alive;
+}
+
+QString HostedBrowserFixture::LastBodyElement(BrowserWindow* window) {
+    return RunScript(window->Page(),
+                     QStringLiteral("document.body && document.body.lastElementChild ? "
+                                    "document.body.lastElementChild.outerHTML : ''"))
+        .toString();
+}
+
+int HostedBrowserFixture::ImageWidth(BrowserWindow* window, int index) {
+    QString script = QStringLiteral(
+                         "(function(){var i=document.images[%1]; if(!i||!i.complete) return -1;"
+                         " return i.naturalWidth;})()")
+                         .arg(index);
+    int width = -1;
+    WaitFor([&] {
+        width = RunScript(window->Page(), script).toInt();
+        return width >= 0;
+    });
+    return width;
+}
+
+}  // namespace browser::testing

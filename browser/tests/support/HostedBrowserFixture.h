@@ -1,0 +1,40 @@
+// Fixture for tests that run the real engine in this process: a loopback server that the
+// engine reaches as its proxy for every host name, a fresh engine per test, and helpers to
+// open windows and wait for pages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+#include "ProxyHttpServer.h"
+#include "browser/BrowserEngine.h"
+#include "browser/BrowserWindow.h"
+
+namespace browser::testing {
+
+class HostedBrowserFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Registers helper objects etc. before the engine starts; override to add more.
+    virtual void BeforeEngine() {}
+    void StartEngine();
+
+    // A shown window navigated to url, or null when the engine refused to make one.
+    BrowserWindow* OpenWindow(const QString& url);
+    // Waits until the window's page finished loading `url`'s document (loadFinished).
+    bool WaitForLoad(BrowserWindow* window, int timeoutMs = 15000);
+    // The outerHTML of the body's last element child, "" when none.
+    QString LastBodyElement(BrowserWindow* window);
+    // document.images[index].naturalWidth once the image settled (complete), -1 on timeout.
+    int ImageWidth(BrowserWindow* window, int index);
+
+    ProxyHttpServer server_;
+    std::unique_ptr<BrowserEngine> engine_;
+};
+
+}  // namespace browser::testing
