@@ -8,6 +8,13 @@
 // fails the fetch within the bound instead of hanging the caller. A body larger than
 // maxBytes fails the fetch (checked in the write callback, so it is never buffered whole);
 // so does any HTTP status other than 2xx.
+//
+// Results: NotFound for a missing file and for HTTP 404 / 410; TooLarge past maxBytes;
+// BadLocation for a scheme other than file, http and https, a file URL naming another host
+// than "localhost", a local name that is not a regular file (a folder, a pipe: never
+// opened for a blocking read), and a redirect to a refused protocol; NetworkError for
+// everything else on the network (no connection, TLS failure, timeouts, other statuses,
+// too many redirects). body is replaced only on Ok.
 #pragma once
 
 #include <chrono>
@@ -30,7 +37,10 @@ struct FetchLimits {
 enum class FetchResult { Ok, NotFound, TooLarge, NetworkError, BadLocation };
 
 // Converts a file: URL to a local path ("file:///a/b%20c.xml" -> "/a/b c.xml").
-// Returns false for a file URL naming another host or malformed escapes.
+// Accepts an empty host, "localhost" (any case) or no authority ("file:/a.xml"); a query
+// or fragment is not part of the path. Returns false for a file URL naming another host,
+// a path that is not absolute, malformed escapes and an escaped NUL; path is then
+// untouched.
 bool FileUrlToPath(std::string_view url, std::string& path);
 
 FetchResult FetchDocument(std::string_view location, std::string& body,

@@ -24,7 +24,26 @@
 // off; no DTD is loaded, no entity is substituted, external entities are refused by a
 // loader that refuses everything, libxml2's default size and depth limits stay on (no
 // XML_PARSE_HUGE), XInclude is never processed, and a document larger than
-// kMaxDocumentBytes is refused.
+// kMaxDocumentBytes is refused. A document with a document type declaration
+// ("<!DOCTYPE ...>") is refused outright: the format has none, and stopping there means no
+// entity is ever declared, so none can be expanded or fetched.
+//
+// Choices callers may meet:
+// - Element names are XML names without a colon (NCNames): the format uses no namespaces.
+//   An element loaded with a namespace prefix is named by its local part.
+// - HasChildNodes, FirstChild and NextSibling see element children only; a leaf's text is
+//   not a child node. Parent of the root element is empty.
+// - SetText refuses text that is not well-formed UTF-8 or holds characters XML cannot carry
+//   (NUL, the other C0 controls except tab, LF and CR, U+FFFE, U+FFFF): it could be saved
+//   but never loaded back. The element then keeps its text.
+// - A successful Load or LoadXml replaces everything: handles to the old nodes, created
+//   and not yet inserted ones included, are no longer valid.
+// - Save of a document without a root element fails, so a file is never replaced with
+//   nothing. An existing target keeps its permission bits; a new one gets 0644 less umask.
+// - The name index is kept true by this class's edits only; changing the tree through
+//   XmlNode::raw() is not supported.
+// - One instance is used by one thread at a time (lookups may build an index); separate
+//   instances may be used on separate threads at once.
 #pragma once
 
 #include <cstddef>

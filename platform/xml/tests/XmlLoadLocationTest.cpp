@@ -1,0 +1,98 @@
+// Load takes a local path or a file, http or https URL; a failure keeps what was loaded.
+#include "platform/XmlDocument.h"
+
+#include "LoopbackHttpServer.h"
+#include "TestDocuments.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class XmlLoadLocationTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server_.IsRunning());
+        std::string pattern = (fs::temp_directory_path() / "palisar-xmlload-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    test::LoopbackHttpServer server_;
+    fs::path dir_;
+};
+
+TEST_F(XmlLoadLocationTest, EveryKindOfLocationGivesTheSameDocument) {
+    const fs::path file = dir_ / "my config.xml";
+    std::ofstream(file, std::ios::binary) << test::kDefaultDocument;
+    server_.Serve("/config.xml", test::kDefaultDocument);
+    server_.Redirect("/moved.xml", "/config.xml");
+
+    XmlDocument reference;
+    ASSERT_TRUE(reference.LoadXml(test::kDefaultDocument));
+    const std::string locations[] = {
+        file.string(),
+        "file://" + dir_.string() + "/my%20config.xml",
+        "file://localhost" + file.string(),
+        server_.Url("/config.xml"),
+        server_.Url("/moved.xml"),
+    };
+    for (const std::string& location : locations) {
+        XmlDocument doc;
+        EXPECT_TRUE(doc.Load(location)) << location;
+        EXPECT_EQ(doc.ToString(), reference.ToString()) << location;
+    }
+}
+
+TEST_F(XmlLoadLocationTest, FailuresKeepThePreviousContent) {
+    server_.Serve("/missing.xml", "<gone/>", 404);
+    server_.Serve("/broken.xml", "<Palisar><general>");
+    server_.Serve("/error.xml", test::kDefaultDocument, 500);
+    const std::string locations[] = {
+        server_.Url("/missing.xml"),
+        server_.Url("/broken.xml"),
+        server_.Url("/error.xml"),
+        "ftp://127.0.0.1:" + std::to_string(server_.Port()) + "/config.xml",
+        (dir_ / "absent.xml").string(),
+        dir_.string(),
+        "",
+    };
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<previous>kept</previous>"));
+    for (const std::string& location : locations) {
+        EXPECT_FALSE(doc.Load(location)) << location;
+        EXPECT_EQ(doc.SelectSingleNode("previous").Text(), "kept") << location;
+    }
+}
+
+TEST_F(XmlLoadLocationTest, DeclaredEncodingOfAFileIsHonoured) {
+    const fs::path file = dir_ / "latin1.xml";
+    std::ofstream(file, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><v>caf\xE9</v></r>\n";
+    XmlDocument doc;
+    ASSERT_TRUE(doc.Load(file.string()));
+    EXPECT_EQ(doc.SelectSingleNode("r/v").Text(), "caf\xC3\xA9");
+    // Saved again, it is UTF-8 and says so.
+    EXPECT_EQ(doc.ToString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n   <v>caf\xC3\xA9</v>\n</r>\n");
+}
+
+}  // namespace
+}  // namespace platform
