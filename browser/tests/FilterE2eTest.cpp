@@ -5,6 +5,7 @@
 #include "HostedBrowserFixture.h"
 
 #include "browser/BrowserPage.h"
+#include "browser/RequestInterceptor.h"
 #include "config/ConfigDocument.h"
 #include "platform/InternetOption.h"
 #include "platform/qt/MessageBox.h"
@@ -278,6 +279,13 @@ TEST_F(FilterTest, ASaveAndNotifyFromAnotherProcessChangesTheNextNavigation) {
     Configure(nullptr);
     BrowserWindow* window = OpenWindow("http://www.example.com/");
     ASSERT_TRUE(WaitForLoad(window));
+    // Allowed before the change.
+    window->Navigate(QUrl("http://later.example.org/"));
+    ASSERT_TRUE(WaitForLoad(window));
+    EXPECT_TRUE(server_.WasRequested("later.example.org", "/"));
+    window->Navigate(QUrl("http://www.example.com/"));
+    ASSERT_TRUE(WaitForLoad(window));
+    server_.ClearRequests();
 
     QProcess editor;
     editor.start(QStringLiteral(SAVE_AND_NOTIFY_TOOL),

@@ -166,6 +166,8 @@ void ProxyHttpServer::ClearRequests() {
 bool ProxyHttpServer::Lookup(const std::string& host, const std::string& path, Page& page) const {
     std::lock_guard lock(mutex_);
     auto it = pages_.find(Key(host, path));
+    // A page answers every query of its path unless the query has a page of its own.
+    if (it == pages_.end()) it = pages_.find(Key(host, path.substr(0, path.find('?'))));
     if (it == pages_.end()) return false;
     page = it->second;
     return true;

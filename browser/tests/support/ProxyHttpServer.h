@@ -34,7 +34,8 @@ public:
     void Stop();
     std::uint16_t Port() const { return port_; }
 
-    // host is compared case-insensitively; path includes the query ("/a.png?x=1").
+    // host is compared case-insensitively; path may include a query ("/a.png?x=1"); a
+    // request whose path and query have no page gets the page of its path.
     void SetPage(const std::string& host, const std::string& path, Page page);
     void SetHtml(const std::string& host, const std::string& path, const std::string& html);
     // A small valid PNG image (1x1 pixel).
