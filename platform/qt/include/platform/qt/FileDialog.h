@@ -36,7 +36,8 @@ std::vector<FileDialogOptions> RecordedFileDialogs();
 void ClearRecordedFileDialogs();
 
 // The default extension rule: `path` unchanged if its file name has an extension, else
-// path + "." + extension (nothing added for an empty extension).
+// path + "." + extension (a name ending in a dot gets only the extension; a leading dot, as
+// in ".sites", starts no extension; nothing is added for an empty extension).
 QString ApplyDefaultExtension(const QString& path, const QString& extension);
 
 }  // namespace platform::qt

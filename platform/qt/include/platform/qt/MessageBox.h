@@ -29,7 +29,7 @@ struct MessageBoxRecord {
 // Test seam: queue answers (FIFO); while any is queued, boxes are answered without showing.
 void SetNextMessageBoxAnswer(int answer);
 void ClearMessageBoxAnswers();
-// Every box answered through the seam, oldest first.
+// Every box, shown or answered through the seam, oldest first.
 std::vector<MessageBoxRecord> RecordedMessageBoxes();
 void ClearRecordedMessageBoxes();
 

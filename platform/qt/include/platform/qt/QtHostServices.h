@@ -18,6 +18,7 @@
 
 #include <QObject>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -73,7 +74,7 @@ private:
     std::mutex mutex_;
     ComPtr<IInternetSession> session_;
     std::optional<SYSTEMTIME> clock_;
-    std::map<TimerKey, QTimer*> timers_;
+    std::map<TimerKey, std::shared_ptr<TimerEntry>> timers_;
     UINT_PTR nextTimerId_ = 1;
     std::map<HWND, std::map<int, LONG_PTR>> userData_;
 };

@@ -17,7 +17,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/WinUser.h"
 #include "platform/qt/DialogUnits.h"
@@ -51,17 +54,25 @@ public:
     LONG_PTR UserData(int index) const;
     LONG_PTR SetUserData(int index, LONG_PTR value);
 
+    // Centres the dialog over `reference` (null: its owner, or the screen's work area when the
+    // owner is not visible); done again once shown, when the frame's size is known.
+    void CentreOver(QWidget* reference);
+
     // The open TemplateDialog behind a dialog handle, or null (GUI thread).
     static TemplateDialog* FromHwnd(HWND hwnd);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
-    bool event(QEvent* event) override;
+    // Enter and Escape reach the dialog before any control, as the dialog manager does it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Build(const DialogTemplate& dialogTemplate);
+    void AddControl(const DialogControl& control);
+
     void SendCommand(int id, WORD notification = BN_CLICKED);
     void OnApplicationStateChanged(Qt::ApplicationState state);
 
@@ -69,13 +80,16 @@ private:
     LPARAM initParam_;
     DialogBaseUnits base_;
     HWND hwnd_ = nullptr;
-    std::map<int, QWidget*> controls_;
+    std::map<int, QWidget*> controls_;  // first control of each id
+    std::vector<std::pair<QWidget*, int>> allControls_;
     int defaultId_ = 0;
     int firstTabStopId_ = 0;
     bool ended_ = false;
     INT_PTR result_ = 0;
     std::map<int, LONG_PTR> userData_;
     bool applicationActive_ = true;
+    bool centrePending_ = false;
+    QPointer<QWidget> centreReference_;
 };
 
 }  // namespace platform::qt

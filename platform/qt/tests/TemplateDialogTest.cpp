@@ -1,0 +1,408 @@
+// Templates become widgets at the platform's pixel geometry, and the dialog procedure sees
+// the platform's message sequence from a real modal run.
+#include "platform/qt/TemplateDialog.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QtTestApp.h"
+#include "platform/HostServices.h"
+#include "platform/qt/IconRegistry.h"
+#include "platform/qt/QtHostServices.h"
+#include "platform/qt/WindowRegistry.h"
+
+namespace {
+
+using platform::DialogTemplate;
+using platform::qt::DialogBaseUnits;
+using platform::qt::TemplateDialog;
+
+constexpr int kEdit = 228;
+constexpr int kLocation = 1001;
+constexpr int kBrowse = 1002;
+
+DialogTemplate PasswordTemplate() {
+    DialogTemplate t;
+    t.cx = 182;
+    t.cy = 66;
+    t.caption = "Palisar";
+    t.controls = {platform::LText("Please enter the password:", IDC_STATIC, 7, 10, 143, 8),
+                  platform::EditText(kEdit, 45, 25, 128, 14, ES_PASSWORD | ES_AUTOHSCROLL),
+                  platform::DefPushButton("OK", IDOK, 124, 45, 50, 14),
+                  platform::PushButton("Cancel", IDCANCEL, 70, 45, 50, 14),
+                  platform::Icon(32546, 300, 13, 20)};
+    return t;
+}
+
+DialogTemplate LocatorTemplate() {
+    DialogTemplate t;
+    t.cx = 238;
+    t.cy = 73;
+    t.controls = {
+        platform::LText("Enter the URL of Palisar config file please:", IDC_STATIC, 7, 7, 156, 8),
+        platform::ComboBox(kLocation, 7, 21, 178, 52,
+                           CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_TABSTOP),
+        platform::IconButton(kBrowse, 201, 191, 20, 17, 14),
+        platform::Separator(400, 7, 45, 222, 1),
+        platform::DefPushButton("OK", IDOK, 125, 51, 50, 14),
+        platform::PushButton("Cancel", IDCANCEL, 181, 51, 50, 14)};
+    return t;
+}
+
+// What the procedure saw, in order.
+struct Seen {
+    std::vector<std::string> messages;
+    std::vector<std::string> texts;
+};
+Seen* seen = nullptr;
+
+std::string Describe(UINT msg, WPARAM wParam) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            return "init";
+        case WM_COMMAND:
+            return "command " + std::to_string(LOWORD(wParam));
+        case WM_ACTIVATEAPP:
+            return wParam ? "activate" : "deactivate";
+        default:
+            return "other";
+    }
+}
+
+// Ends on OK (with 77) and on Cancel; reads the edit on OK.
+INT_PTR RecordingProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg != WM_INITDIALOG && msg != WM_COMMAND && msg != WM_ACTIVATEAPP) return FALSE;
+    seen->messages.push_back(Describe(msg, wParam));
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        char text[260];
+        GetDlgItemTextA(dlg, kEdit, text, sizeof text);
+        seen->texts.emplace_back(text);
+        EndDialog(dlg, 77);
+    }
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) EndDialog(dlg, IDCANCEL);
+    return TRUE;
+}
+
+// Never ends by itself.
+INT_PTR StubbornProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG || msg == WM_COMMAND) seen->messages.push_back(Describe(msg, wParam));
+    return TRUE;
+}
+
+class TemplateDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qttest::App();
+        seen = &record;
+    }
+    void TearDown() override { seen = nullptr; }
+
+    Seen record;
+    platform::qt::QtHostServices host;
+    platform::ScopedHostServices installed{&host};
+};
+
+TEST_F(TemplateDialogTest, ControlsSitAtTheirDialogUnitsInPixels) {
+    // Base units 6 x 13, as an 8-point dialog font commonly gives them.
+    const DialogBaseUnits base{6, 13};
+    TemplateDialog password(PasswordTemplate(), nullptr, RecordingProc, 0, base);
+    TemplateDialog locator(LocatorTemplate(), nullptr, RecordingProc, 0, base);
+    EXPECT_EQ(password.size(), QSize(273, 107));  // 182*6/4, 66*13/8 rounded
+    EXPECT_EQ(locator.size(), QSize(357, 119));
+
+    struct Case {
+        const char* name;
+        TemplateDialog* dialog;
+        int id;
+        QRect expected;
+    } cases[] = {
+        // x = MulDiv(units, 6, 4), y = MulDiv(units, 13, 8), halves rounded up.
+        {"password edit", &password, kEdit, QRect(68, 41, 192, 23)},
+        {"OK button", &password, IDOK, QRect(186, 73, 75, 23)},
+        {"icon at natural size", &password, 300, QRect(20, 33, 32, 32)},
+        {"static text", &password, IDC_STATIC, QRect(11, 16, 215, 13)},
+        {"icon button", &locator, kBrowse, QRect(287, 33, 26, 23)},
+        {"separator keeps two pixels", &locator, 400, QRect(11, 73, 333, 2)},
+    };
+    for (const Case& c : cases) {
+        QWidget* w = c.dialog->Control(c.id);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->geometry(), c.expected) << c.name;
+    }
+    // The combo box takes the template's position and width; its height is its own.
+    QWidget* combo = locator.Control(kLocation);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->geometry().topLeft(), QPoint(11, 34));
+    EXPECT_EQ(combo->width(), 267);
+    EXPECT_EQ(combo->height(), combo->sizeHint().height());
+}
+
+TEST_F(TemplateDialogTest, EachControlKindBecomesTheMatchingWidget) {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    platform::qt::RegisterIcon(201, QIcon(picture));
+    TemplateDialog password(PasswordTemplate(), nullptr, RecordingProc, 0);
+    TemplateDialog locator(LocatorTemplate(), nullptr, RecordingProc, 0);
+
+    auto* edit = qobject_cast<QLineEdit*>(password.Control(kEdit));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(edit->hasFrame());
+    auto* ok = qobject_cast<QPushButton*>(password.Control(IDOK));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_FALSE(qobject_cast<QPushButton*>(password.Control(IDCANCEL))->isDefault());
+    EXPECT_EQ(password.windowTitle(), "Palisar");
+
+    auto* combo = qobject_cast<QComboBox*>(locator.Control(kLocation));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->isEditable());
+    EXPECT_EQ(combo->insertPolicy(), QComboBox::InsertAlphabetically);
+    auto* browse = qobject_cast<QPushButton*>(locator.Control(kBrowse));
+    ASSERT_NE(browse, nullptr);
+    EXPECT_TRUE(browse->text().isEmpty());
+    EXPECT_FALSE(browse->icon().isNull());
+    auto* line = qobject_cast<QFrame*>(locator.Control(400));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->frameShape(), QFrame::HLine);
+    EXPECT_EQ(line->frameShadow(), QFrame::Sunken);
+
+    // An edit without WS_BORDER has no frame.
+    DialogTemplate bare;
+    bare.cx = bare.cy = 50;
+    platform::DialogControl borderless = platform::EditText(5, 1, 1, 40, 12);
+    borderless.style &= ~WS_BORDER;
+    bare.controls = {borderless};
+    TemplateDialog plain(bare, nullptr, RecordingProc, 0);
+    EXPECT_FALSE(qobject_cast<QLineEdit*>(plain.Control(5))->hasFrame());
+    platform::qt::UnregisterIcon(201);
+}
+
+TEST_F(TemplateDialogTest, DialogFontMapsTheClassicFaceAndGivesTheBaseUnits) {
+    const DialogTemplate t = PasswordTemplate();
+    const QFont font = platform::qt::DialogFont(t);
+    EXPECT_EQ(font.pointSize(), 8);
+    EXPECT_NE(font.family(), "MS Sans Serif");
+    const DialogBaseUnits units = platform::qt::BaseUnitsFor(font);
+    const QFontMetrics metrics(font);
+    const int alphabet =
+        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(units.cx, (alphabet / 26 + 1) / 2);
+    EXPECT_EQ(units.cy, metrics.height());
+    EXPECT_GT(units.cx, 2);
+    TemplateDialog dialog(t, nullptr, RecordingProc, 0);
+    EXPECT_EQ(dialog.BaseUnits().cx, units.cx);
+    EXPECT_EQ(dialog.Control(kEdit)->geometry(),
+              platform::qt::MapDialogRect(45, 25, 128, 14, units));
+}
+
+TEST_F(TemplateDialogTest, MulDivRoundsHalvesAwayFromZero) {
+    struct Case {
+        int value, numerator, denominator, expected;
+    } cases[] = {{7, 6, 4, 11}, {-7, 6, 4, -11}, {5, 13, 8, 8},   {3, 13, 8, 5},
+                 {1, 1, 2, 1},  {0, 6, 4, 0},    {7, -6, 4, -11}, {1, 1, 0, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::qt::MulDiv(c.value, c.numerator, c.denominator), c.expected)
+            << c.value << "*" << c.numerator << "/" << c.denominator;
+    }
+}
+
+TEST_F(TemplateDialogTest, ClickedButtonReachesTheProcedureAndEndDialogEndsTheRun) {
+    qttest::WhenModal<TemplateDialog>([](TemplateDialog* d) {
+        QTest::keyClicks(d->Control(kEdit), "typed here");
+        QTest::mouseClick(d->Control(IDOK), Qt::LeftButton);
+    });
+    const DialogTemplate t = PasswordTemplate();
+    const INT_PTR result = DialogBoxIndirectParamA(&t, nullptr, RecordingProc, 0);
+    EXPECT_EQ(result, 77);
+    EXPECT_EQ(record.messages, (std::vector<std::string>{"init", "command 1"}));
+    EXPECT_EQ(record.texts, std::vector<std::string>{"typed here"});
+}
+
+TEST_F(TemplateDialogTest, KeysGiveThePlatformsCommands) {
+    struct Case {
+        const char* name;
+        std::function<void(TemplateDialog*)> act;
+        std::vector<std::string> expected;
+        INT_PTR result;
+    } cases[] = {
+        {"Escape in the edit is IDCANCEL",
+         [](TemplateDialog* d) { QTest::keyClick(d->Control(kEdit), Qt::Key_Escape); },
+         {"init", "command 2"},
+         IDCANCEL},
+        {"Enter in the edit is the default button",
+         [](TemplateDialog* d) { QTest::keyClick(d->Control(kEdit), Qt::Key_Return); },
+         {"init", "command 1"},
+         77},
+        {"Enter on a focused button is that button",
+         [](TemplateDialog* d) {
+             d->Control(IDCANCEL)->setFocus();
+             QTest::keyClick(d->Control(IDCANCEL), Qt::Key_Enter, Qt::KeypadModifier);
+         },
+         {"init", "command 2"},
+         IDCANCEL},
+        {"the close box is IDCANCEL",
+         [](TemplateDialog* d) { d->close(); },
+         {"init", "command 2"},
+         IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        record = Seen{};
+        qttest::WhenModal<TemplateDialog>(c.act);
+        const DialogTemplate t = PasswordTemplate();
+        EXPECT_EQ(DialogBoxIndirectParamA(&t, nullptr, RecordingProc, 0), c.result) << c.name;
+        EXPECT_EQ(record.messages, c.expected) << c.name;
+    }
+}
+
+TEST_F(TemplateDialogTest, OnlyEndDialogClosesTheDialog) {
+    HWND dialogHwnd = nullptr;
+    qttest::WhenModal<TemplateDialog>([&dialogHwnd](TemplateDialog* d) {
+        dialogHwnd = d->Hwnd();
+        QTest::keyClick(d->Control(kEdit), Qt::Key_Escape);
+        d->close();
+        EXPECT_TRUE(d->isVisible()) << "the procedure did not end it";
+        EXPECT_TRUE(IsWindow(d->Hwnd()));
+        EndDialog(d->Hwnd(), 5);
+    });
+    const DialogTemplate t = PasswordTemplate();
+    EXPECT_EQ(DialogBoxIndirectParamA(&t, nullptr, StubbornProc, 0), 5);
+    EXPECT_EQ(record.messages, (std::vector<std::string>{"init", "command 2", "command 2"}));
+    EXPECT_FALSE(IsWindow(dialogHwnd)) << "the dialog's handle dies with the run";
+}
+
+INT_PTR EndAtInit(HWND dlg, UINT msg, WPARAM, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        *reinterpret_cast<bool*>(lParam) = IsWindow(dlg) != FALSE;
+        EndDialog(dlg, 9);
+    }
+    return FALSE;
+}
+
+TEST_F(TemplateDialogTest, EndDialogDuringInitNeverShowsTheDialog) {
+    bool wasWindow = false;
+    bool everShown = false;
+    qttest::WhenModal<TemplateDialog>([&everShown](TemplateDialog*) { everShown = true; }, 3);
+    const DialogTemplate t = PasswordTemplate();
+    EXPECT_EQ(DialogBoxIndirectParamA(&t, nullptr, EndAtInit, reinterpret_cast<LPARAM>(&wasWindow)),
+              9);
+    EXPECT_TRUE(wasWindow);
+    QTest::qWait(60);
+    EXPECT_FALSE(everShown);
+}
+
+INT_PTR FocusAndIcons(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        SetWindowLongPtrA(dlg, DWLP_USER, lParam);
+        SetFocus(GetDlgItem(dlg, kEdit));
+        SendMessageA(dlg, WM_SETICON, ICON_BIG,
+                     reinterpret_cast<LPARAM>(LoadIconA(nullptr, MAKEINTRESOURCEA(128))));
+        SendDlgItemMessageA(dlg, IDCANCEL, BM_SETIMAGE, IMAGE_ICON,
+                            reinterpret_cast<LPARAM>(LoadIconA(nullptr, MAKEINTRESOURCEA(203))));
+        SendDlgItemMessageA(dlg, kEdit, EM_LIMITTEXT, 4, 0);
+        SetWindowTextA(dlg, "Set Palisar Config file URL");
+        return FALSE;  // the procedure chose the focus
+    }
+    if (msg == WM_COMMAND) {
+        auto* out = reinterpret_cast<std::string*>(GetWindowLongPtrA(dlg, DWLP_USER));
+        char text[16];
+        GetWindowTextA(GetFocus(), text, sizeof text);
+        *out = std::to_string(LOWORD(wParam)) + ":" + text;
+        EndDialog(dlg, LOWORD(wParam));
+    }
+    return TRUE;
+}
+
+TEST_F(TemplateDialogTest, InitSetsFocusIconsLimitsAndCaption) {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::blue);
+    platform::qt::RegisterIcon(128, QIcon(picture));
+    platform::qt::RegisterIcon(203, QIcon(picture));
+    qttest::WhenModal<TemplateDialog>([](TemplateDialog* d) {
+        EXPECT_EQ(d->focusWidget(), d->Control(kEdit));
+        EXPECT_FALSE(d->windowIcon().isNull());
+        EXPECT_EQ(d->windowTitle(), "Set Palisar Config file URL");
+        EXPECT_FALSE(qobject_cast<QPushButton*>(d->Control(IDCANCEL))->icon().isNull());
+        QTest::keyClicks(d->Control(kEdit), "abcdefgh");
+        QTest::keyClick(d->Control(kEdit), Qt::Key_Return);
+    });
+    std::string outcome;
+    const DialogTemplate t = PasswordTemplate();
+    EXPECT_EQ(
+        DialogBoxIndirectParamA(&t, nullptr, FocusAndIcons, reinterpret_cast<LPARAM>(&outcome)),
+        IDOK);
+    EXPECT_EQ(outcome, "1:abcd") << "Enter gives IDOK; typing stops at the limit";
+    platform::qt::UnregisterIcon(128);
+    platform::qt::UnregisterIcon(203);
+}
+
+TEST_F(TemplateDialogTest, ApplicationActivationReachesTheProcedure) {
+    qttest::WhenModal<TemplateDialog>([](TemplateDialog* d) {
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);  // no change, no message
+        EndDialog(d->Hwnd(), IDOK);
+    });
+    const bool startedActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    const DialogTemplate t = PasswordTemplate();
+    DialogBoxIndirectParamA(&t, nullptr, RecordingProc, 0);
+    // Only changes count: from an active start the inactive step is one, otherwise not.
+    const std::vector<std::string> expected =
+        startedActive ? std::vector<std::string>{"init", "deactivate", "activate"}
+                      : std::vector<std::string>{"init", "activate"};
+    EXPECT_EQ(record.messages, expected);
+}
+
+HWND centreOn = nullptr;
+INT_PTR CentreOnProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG && centreOn) CenterWindow(dlg, centreOn);
+    return FALSE;
+}
+
+TEST_F(TemplateDialogTest, DialogCentresOverItsOwnerOrTheWorkArea) {
+    QWidget owner;
+    owner.setGeometry(100, 120, 500, 400);
+    QWidget other;
+    other.setGeometry(420, 250, 200, 200);  // inside the 800 x 600 offscreen screen
+    struct Case {
+        const char* name;
+        bool ownerShown;
+        QWidget* explicitCentre;
+        std::function<QPoint()> expected;
+    } cases[] = {
+        {"visible owner", true, nullptr, [&] { return owner.frameGeometry().center(); }},
+        {"hidden owner: work area", false, nullptr,
+         [&] { return owner.screen()->availableGeometry().center(); }},
+        {"CenterWindow over another window", true, &other,
+         [&] { return other.frameGeometry().center(); }},
+    };
+    for (const Case& c : cases) {
+        owner.setVisible(c.ownerShown);
+        other.setVisible(c.explicitCentre != nullptr);
+        centreOn = c.explicitCentre ? platform::qt::HwndFor(c.explicitCentre) : nullptr;
+        QPoint dialogCentre;
+        qttest::WhenModal<TemplateDialog>([&dialogCentre](TemplateDialog* d) {
+            dialogCentre = d->frameGeometry().center();
+            EndDialog(d->Hwnd(), IDOK);
+        });
+        const DialogTemplate t = PasswordTemplate();
+        DialogBoxIndirectParamA(&t, platform::qt::HwndFor(&owner), CentreOnProc, 0);
+        const QPoint expected = c.expected();
+        EXPECT_LE((dialogCentre - expected).manhattanLength(), 2)
+            << c.name << ": " << dialogCentre.x() << "," << dialogCentre.y() << " vs "
+            << expected.x() << "," << expected.y();
+    }
+    centreOn = nullptr;
+}
+
+}  // namespace
