@@ -42,7 +42,7 @@ bool FilterSettings::NowInside(ClockTime from, ClockTime to) {
 FilterSettings::~FilterSettings() { ClearSettings(); }
 
 void FilterSettings::ClearSettings() {
-    MutexLock lock(lock_);
+    MutexLock lock(lock_.settingsLock);
     allowed_.Clear();
     banned_.Clear();
     loaded_ = false;
@@ -54,7 +54,7 @@ bool FilterSettings::LoadSettings() {
     // Outlives the lock: freeing a large document need not block the readers.
     std::unique_ptr<config::ConfigDocument> document;
     {
-        MutexLock lock(lock_);
+        MutexLock lock(lock_.settingsLock);
         document = std::make_unique<config::ConfigDocument>();
         if (!document->LoadConfigured()) return false;
         mode_ = document->GetInt("Palisar/general/mode");
@@ -98,19 +98,19 @@ bool FilterSettings::IsHostAllowedLocked(std::string_view host) const {
 
 bool FilterSettings::IsHostAllowed(std::string_view host) const {
     if (!IsActive()) return true;
-    MutexLock lock(lock_);
+    MutexLock lock(lock_.settingsLock);
     return IsHostAllowedLocked(host);
 }
 
 bool FilterSettings::IsPopupBlockingOn() const {
     if (!IsActive()) return false;
-    MutexLock lock(lock_);
+    MutexLock lock(lock_.settingsLock);
     return popup_;
 }
 
 bool FilterSettings::IsBannerBlockingOn() const {
     if (!IsActive()) return false;
-    MutexLock lock(lock_);
+    MutexLock lock(lock_.settingsLock);
     return banners_;
 }
 
@@ -125,14 +125,14 @@ bool FilterSettings::IsInInterval(std::uint32_t hour, std::uint32_t minute, Cloc
 
 bool FilterSettings::IsBrowserAllowedNow() const {
     if (!IsActive()) return true;
-    MutexLock lock(lock_);
+    MutexLock lock(lock_.settingsLock);
     if (ieMode_ == config::EnableAlways) return true;
     if (ieMode_ == config::DisableAlways) return false;
     return !NowInside(ieFrom_, ieTo_);
 }
 
 void FilterSettings::UpdateFilterActivity() {
-    MutexLock lock(lock_);
+    MutexLock lock(lock_.settingsLock);
     bool active;
     if (!loaded_)
         active = false;  // no settings, or a load under way: restrict nothing
@@ -146,27 +146,27 @@ void FilterSettings::UpdateFilterActivity() {
 }
 
 bool FilterSettings::PasswordEnable() const {
-    MutexLock lock(lock_);
+    MutexLock lock(lock_.settingsLock);
     return passwordEnable_;
 }
 
 std::string FilterSettings::PasswordText() const {
-    MutexLock lock(lock_);
+    MutexLock lock(lock_.settingsLock);
     return passwordText_;
 }
 
 std::size_t FilterSettings::AllowedCount() const {
-    MutexLock lock(lock_);
+    MutexLock lock(lock_.settingsLock);
     return allowed_.Size();
 }
 
 std::size_t FilterSettings::BannedCount() const {
-    MutexLock lock(lock_);
+    MutexLock lock(lock_.settingsLock);
     return banned_.Size();
 }
 
 std::size_t FilterSettings::ListHeapBytes() const {
-    MutexLock lock(lock_);
+    MutexLock lock(lock_.settingsLock);
     return allowed_.HeapBytes() + banned_.HeapBytes();
 }
 

@@ -73,11 +73,11 @@ bool ExtractHost(std::string_view url, std::string& host) {
     return true;
 }
 
-bool ExtractHost(std::string_view url, HostBuffer& host) {
-    char buffer[kHostChars];
-    std::size_t length = 0;
-    if (!CrackHost(url, buffer, length, nullptr)) return false;
-    const std::string_view raw(buffer, length);
+namespace {
+
+bool UpperCaseInto(std::string_view raw, HostBuffer& host) {
+    const std::size_t length = raw.size();
+    const char* buffer = raw.data();
     if (IsAscii(raw)) {
         for (std::size_t i = 0; i < length; ++i) {
             const char c = buffer[i];
@@ -93,6 +93,27 @@ bool ExtractHost(std::string_view url, HostBuffer& host) {
     }
     host.text[host.length] = '\0';
     return true;
+}
+
+}  // namespace
+
+bool ExtractHost(std::string_view url, HostBuffer& host) {
+    char buffer[kHostChars];
+    std::size_t length = 0;
+    if (!CrackHost(url, buffer, length, nullptr)) return false;
+    return UpperCaseInto(std::string_view(buffer, length), host);
+}
+
+int ParseUrl(std::string_view url, HostBuffer& host) {
+    char buffer[kHostChars];
+    std::size_t length = 0;
+    int scheme = -1;
+    if (!CrackHost(url, buffer, length, &scheme)) return -1;
+    if (!UpperCaseInto(std::string_view(buffer, length), host)) {
+        host.length = 0;
+        host.text[0] = '\0';
+    }
+    return scheme;
 }
 
 bool IsSameSiteHost(const std::string* pageHost, const HostBuffer& requestHost) {

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "filter/LocalTime.h"
-#include "filter/Mutex.h"
+#include "filter/LockOrder.h"
 #include "filter/SiteList.h"
 
 #include <atomic>
@@ -35,15 +35,15 @@ public:
 
     // Reads the configured document; false when it is missing, invalid or a list cannot be
     // read, and then both lists are empty and the filter is inactive.
-    bool LoadSettings() EXCLUDES(lock_);
-    void ClearSettings() EXCLUDES(lock_);
+    bool LoadSettings() EXCLUDES(lock_.settingsLock);
+    void ClearSettings() EXCLUDES(lock_.settingsLock);
 
     // `host` is upper-cased (ExtractHost).
-    bool IsHostAllowed(std::string_view host) const EXCLUDES(lock_);
-    bool IsPopupBlockingOn() const EXCLUDES(lock_);
-    bool IsBannerBlockingOn() const EXCLUDES(lock_);
-    bool IsBrowserAllowedNow() const EXCLUDES(lock_);
-    void UpdateFilterActivity() EXCLUDES(lock_);
+    bool IsHostAllowed(std::string_view host) const EXCLUDES(lock_.settingsLock);
+    bool IsPopupBlockingOn() const EXCLUDES(lock_.settingsLock);
+    bool IsBannerBlockingOn() const EXCLUDES(lock_.settingsLock);
+    bool IsBrowserAllowedNow() const EXCLUDES(lock_.settingsLock);
+    void UpdateFilterActivity() EXCLUDES(lock_.settingsLock);
 
     // Inclusive at both ends, crossing midnight when `to` is earlier than `from`; the
     // numbers compare unsigned and are not range-checked.
@@ -51,40 +51,40 @@ public:
                              ClockTime to);
 
     bool IsActive() const { return active_.load(std::memory_order_acquire); }
-    Mutex& Lock() const RETURN_CAPABILITY(lock_) { return lock_; }
+    Mutex& Lock() const RETURN_CAPABILITY(lock_.settingsLock) { return lock_.settingsLock; }
     // For callers holding outer locks; only meaningful while IsActive().
-    bool IsHostAllowedLocked(std::string_view host) const REQUIRES(lock_);
-    bool PopupLocked() const REQUIRES(lock_) { return popup_; }
+    bool IsHostAllowedLocked(std::string_view host) const REQUIRES(lock_.settingsLock);
+    bool PopupLocked() const REQUIRES(lock_.settingsLock) { return popup_; }
 
-    bool PasswordEnable() const EXCLUDES(lock_);
-    std::string PasswordText() const EXCLUDES(lock_);
+    bool PasswordEnable() const EXCLUDES(lock_.settingsLock);
+    std::string PasswordText() const EXCLUDES(lock_.settingsLock);
 
     // For tests and benchmarks: the lists as loaded.
-    std::size_t AllowedCount() const EXCLUDES(lock_);
-    std::size_t BannedCount() const EXCLUDES(lock_);
-    std::size_t ListHeapBytes() const EXCLUDES(lock_);
+    std::size_t AllowedCount() const EXCLUDES(lock_.settingsLock);
+    std::size_t BannedCount() const EXCLUDES(lock_.settingsLock);
+    std::size_t ListHeapBytes() const EXCLUDES(lock_.settingsLock);
 
 private:
     static bool NowInside(ClockTime from, ClockTime to);
 
-    mutable Mutex lock_;
-    std::int32_t mode_ GUARDED_BY(lock_) = 0;
-    bool banners_ GUARDED_BY(lock_) = false;
-    bool popup_ GUARDED_BY(lock_) = false;
-    bool disbanned_ GUARDED_BY(lock_) = false;
-    std::int32_t ieMode_ GUARDED_BY(lock_) = 0;
-    ClockTime ieFrom_ GUARDED_BY(lock_);
-    ClockTime ieTo_ GUARDED_BY(lock_);
-    std::int32_t selfMode_ GUARDED_BY(lock_) = 0;
-    ClockTime selfFrom_ GUARDED_BY(lock_);
-    ClockTime selfTo_ GUARDED_BY(lock_);
-    SiteList allowed_ GUARDED_BY(lock_);
-    SiteList banned_ GUARDED_BY(lock_);
-    bool passwordEnable_ GUARDED_BY(lock_) = false;
-    std::string passwordText_ GUARDED_BY(lock_);
+    mutable SettingsLockLevel lock_;
+    std::int32_t mode_ GUARDED_BY(lock_.settingsLock) = 0;
+    bool banners_ GUARDED_BY(lock_.settingsLock) = false;
+    bool popup_ GUARDED_BY(lock_.settingsLock) = false;
+    bool disbanned_ GUARDED_BY(lock_.settingsLock) = false;
+    std::int32_t ieMode_ GUARDED_BY(lock_.settingsLock) = 0;
+    ClockTime ieFrom_ GUARDED_BY(lock_.settingsLock);
+    ClockTime ieTo_ GUARDED_BY(lock_.settingsLock);
+    std::int32_t selfMode_ GUARDED_BY(lock_.settingsLock) = 0;
+    ClockTime selfFrom_ GUARDED_BY(lock_.settingsLock);
+    ClockTime selfTo_ GUARDED_BY(lock_.settingsLock);
+    SiteList allowed_ GUARDED_BY(lock_.settingsLock);
+    SiteList banned_ GUARDED_BY(lock_.settingsLock);
+    bool passwordEnable_ GUARDED_BY(lock_.settingsLock) = false;
+    std::string passwordText_ GUARDED_BY(lock_.settingsLock);
     // Whether the fields hold a successfully loaded document. Without one the schedule
     // timer must not switch the filter on with stale or half-cleared settings.
-    bool loaded_ GUARDED_BY(lock_) = false;
+    bool loaded_ GUARDED_BY(lock_.settingsLock) = false;
     std::atomic<bool> active_{false};
 };
 

@@ -34,6 +34,10 @@ constexpr bool IsHttpScheme(int scheme) { return scheme == 3 || scheme == 4; }
 bool ExtractHost(std::string_view url, std::string& host);
 bool ExtractHost(std::string_view url, HostBuffer& host);
 
+// GetUrlScheme and ExtractHost from one parse: the scheme number (-1 when the URL does not
+// parse) and, when it parses, the upper-cased host.
+int ParseUrl(std::string_view url, HostBuffer& host);
+
 // The system's upper-casing (its code page is UTF-8 here, so nothing is lost on the way).
 std::string UpperCaseHost(std::string_view text);
 

@@ -1,0 +1,149 @@
+// The filter object, class Main: the one COM object of the library, shared by every browser
+// window of the process. It attaches to each window through IObjectWithSite, runs the
+// start-up gate for the first one, is the "http" namespace handler (class factory and
+// protocol), enforces the browser's schedule on a 30-second timer and reloads its settings
+// when the reload event is set.
+//
+// Locks, in the one order they are taken (the compiler checks it, see ThreadAnnotations.h):
+//   lifecycle lock  - start and end of the filter's run (gate state, session, timer);
+//                     never held while a window is asked to quit or a dialog runs
+//   filter lock     - taken by event handling and the request filter before any sink lock
+//   registry lock   - the browser registry
+//   sink lock       - one BrowserSink's page hosts (BrowserSink.h)
+//   settings lock   - FilterSettings, innermost
+#pragma once
+
+#include "filter/ClassIds.h"
+#include "filter/FilterSettings.h"
+#include "filter/LockOrder.h"
+#include "filter/UrlHost.h"
+#include "platform/Com.h"
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace filter {
+
+class BrowserSink;
+
+// The class's default interface: dual, no methods of its own.
+struct IMain : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID kIid = IID_IMain;
+
+protected:
+    ~IMain() = default;
+};
+
+class Main final : public platform::ComObject<IMain, IObjectWithSite, IClassFactory,
+                                              IInternetProtocol, IOleCommandTarget> {
+public:
+    // One reference, the creator's; it is not a module lock.
+    static platform::ComPtr<Main> Create();
+
+    // Further references count as module locks.
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    // IDispatch (IMain)
+    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
+    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                          DISPID* rgDispId) override;
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                   UINT* puArgErr) override;
+
+    // IObjectWithSite
+    HRESULT SetSite(IUnknown* pUnkSite) override;
+    HRESULT GetSite(REFIID riid, void** ppvSite) override;
+
+    // IClassFactory: the namespace handler's factory
+    HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) override;
+    HRESULT LockServer(BOOL fLock) override;
+
+    // IInternetProtocolRoot / IInternetProtocol: the request filter
+    HRESULT Start(LPCWSTR szUrl, IInternetProtocolSink* pOIProtSink, IInternetBindInfo* pOIBindInfo,
+                  DWORD grfPI, HANDLE_PTR dwReserved) override;
+    HRESULT Continue(PROTOCOLDATA* pProtocolData) override;
+    HRESULT Abort(HRESULT hrReason, DWORD dwOptions) override;
+    HRESULT Terminate(DWORD dwOptions) override;
+    HRESULT Suspend() override;
+    HRESULT Resume() override;
+    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override;
+    HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override;
+    HRESULT LockRequest(DWORD dwOptions) override;
+    HRESULT UnlockRequest() override;
+
+    // IOleCommandTarget
+    HRESULT QueryStatus(const GUID* pguidCmdGroup, ULONG cCmds, OLECMD prgCmds[],
+                        OLECMDTEXT* pCmdText) override;
+    HRESULT Exec(const GUID* pguidCmdGroup, DWORD nCmdID, DWORD nCmdexecopt, VARIANT* pvaIn,
+                 VARIANT* pvaOut) override;
+
+    // --- for the browser sinks
+    Mutex& FilterLock() RETURN_CAPABILITY(filterLock_.filterLock) { return filterLock_.filterLock; }
+    Mutex& RegistryLock() RETURN_CAPABILITY(registryLock_.registryLock) {
+        return registryLock_.registryLock;
+    }
+    FilterSettings& Settings() { return settings_; }
+    // Removes the browser's entry and hands the registry's reference to the caller; ends the
+    // filter's run when it was the last window.
+    platform::ComPtr<BrowserSink> DetachBrowser(IWebBrowser2* browser)
+        EXCLUDES(lifecycleLock_.lifecycleLock);
+
+    // --- the request decision
+    bool IsRequestAllowed(std::string_view url)
+        EXCLUDES(filterLock_.filterLock, registryLock_.registryLock);
+    // The same for a request whose host was taken once by ExtractHost.
+    bool IsRequestHostAllowed(const HostBuffer& host)
+        EXCLUDES(filterLock_.filterLock, registryLock_.registryLock);
+
+    // --- lifecycle
+    void AttachBrowser(IUnknown* site)
+        EXCLUDES(lifecycleLock_.lifecycleLock, registryLock_.registryLock);
+    void OnScheduleTimer() EXCLUDES(registryLock_.registryLock);
+    static void QuitBrowser(IUnknown* site);
+    // The filter object the schedule timer acts on (the timer callback gets no object).
+    static Main* ProcessFilter();
+
+    // --- for tests
+    std::size_t WindowCount() EXCLUDES(registryLock_.registryLock);
+    bool IsRunning() EXCLUDES(lifecycleLock_.lifecycleLock);
+    bool ReloadThreadStarted() const { return reloadThreadStarted_.load(); }
+    UINT_PTR TimerId() EXCLUDES(lifecycleLock_.lifecycleLock);
+
+    Main() = default;
+
+private:
+    ~Main() override;
+
+    struct Entry {
+        platform::ComPtr<IUnknown> site;  // identity (the site's IUnknown)
+        platform::ComPtr<BrowserSink> sink;
+    };
+
+    void StartupGate(IUnknown* site)
+        EXCLUDES(lifecycleLock_.lifecycleLock, registryLock_.registryLock);
+    void StartReloadThread();
+    static void ReloadThread(platform::ComPtr<Main> self);
+
+    LifecycleLockLevel lifecycleLock_;
+    FilterLockLevel filterLock_;
+    RegistryLockLevel registryLock_;
+
+    FilterSettings settings_;
+    std::vector<Entry> registry_ GUARDED_BY(registryLock_.registryLock);
+
+    // Between the first window's arrival and the last window's departure the filter runs;
+    // `starting` covers the first window's gate, during which no departure ends the run.
+    bool running_ GUARDED_BY(lifecycleLock_.lifecycleLock) = false;
+    bool starting_ GUARDED_BY(lifecycleLock_.lifecycleLock) = false;
+    platform::ComPtr<IInternetSession> session_ GUARDED_BY(lifecycleLock_.lifecycleLock);
+    UINT_PTR timerId_ GUARDED_BY(lifecycleLock_.lifecycleLock) = 0;
+    std::atomic<bool> reloadThreadStarted_{false};
+};
+
+}  // namespace filter
