@@ -200,9 +200,14 @@ bool XmlDocument::SetBool(XmlNode element, bool value) {
 
 XmlNode XmlDocument::CreateElement(std::string_view name) {
     if (!impl_ || impl_->doc == nullptr || !IsValidElementName(name)) return {};
-    const std::string copy(name);
-    xmlNode* node =
-        xmlNewDocNode(impl_->doc, nullptr, reinterpret_cast<const xmlChar*>(copy.c_str()), nullptr);
+    // The node owns its name rather than interning it in the document's dictionary: libxml2
+    // 2.9's dictionary stops growing its table at a few thousand buckets, so interning
+    // 100,000 site names makes every further one walk a long chain. Freeing tells the two
+    // kinds of name apart (xmlDictOwns).
+    xmlChar* owned =
+        xmlStrndup(reinterpret_cast<const xmlChar*>(name.data()), static_cast<int>(name.size()));
+    if (owned == nullptr) return {};
+    xmlNode* node = xmlNewDocNodeEatName(impl_->doc, nullptr, owned, nullptr);
     if (node == nullptr) return {};
     impl_->orphans.insert(node);
     return XmlNode(node);
