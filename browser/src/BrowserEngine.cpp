@@ -53,7 +53,10 @@ BrowserEngine::~BrowserEngine() {
     shuttingDown_ = true;
     // Windows go first: their pages need the profile, their helper objects the libraries.
     std::vector<BrowserWindow*> windows = windows_;
-    for (BrowserWindow* window : windows) delete window;
+    for (BrowserWindow* window : windows) {
+        window->NotifyQuit();
+        delete window;
+    }
     windows_.clear();
     profile_->setUrlRequestInterceptor(nullptr);
     profile_->removeAllUrlSchemeHandlers();

@@ -172,12 +172,15 @@ void BrowserWindow::SetHelperObjects(std::vector<platform::ComPtr<IObjectWithSit
     helpers_ = std::move(helpers);
 }
 
+void BrowserWindow::NotifyQuit() {
+    if (quitFired_) return;
+    quitFired_ = true;
+    browser_->FireOnQuit();
+    emit Quitting(this);
+}
+
 void BrowserWindow::closeEvent(QCloseEvent* event) {
-    if (!quitFired_) {
-        quitFired_ = true;
-        browser_->FireOnQuit();
-        emit Quitting(this);
-    }
+    NotifyQuit();
     event->accept();
 }
 

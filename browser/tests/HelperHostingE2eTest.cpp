@@ -221,6 +221,16 @@ TEST_F(HelperHostingTest, MarkupInsertedAtDocumentCompleteEndsTheBody) {
     EXPECT_EQ(last, QString::fromStdString(control_->footerHtml));
 }
 
+TEST_F(HelperHostingTest, WindowsStillOpenAtShutdownQuitAndGiveTheirSitesBack) {
+    StartEngine();
+    ASSERT_NE(OpenWindow("about:blank"), nullptr);
+    ASSERT_NE(OpenWindow("about:blank"), nullptr);
+    engine_.reset();
+    EXPECT_EQ(std::count(control_->events.begin(), control_->events.end(), "OnQuit"), 2);
+    EXPECT_EQ(control_->nullSiteCalls, 2);
+    EXPECT_EQ(control_->liveObjects, 0);
+}
+
 TEST_F(HelperHostingTest, QuitFromTheHelperClosesTheWindowAfterOnQuit) {
     server_.SetHtml("www.example.com", "/", "<html><body>bye</body></html>");
     StartEngine();

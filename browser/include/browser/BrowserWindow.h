@@ -39,6 +39,9 @@ public:
     // Closes the window after the current event, so a caller inside an event handler
     // never sees its window vanish under it. OnQuit follows.
     void RequestQuit();
+    // Fires OnQuit once (closing fires it; so does the engine's shutdown for the windows
+    // still open).
+    void NotifyQuit();
     void SetVisibleFromAutomation(bool visible);
     // The helper objects attached to this window; released when the window goes.
     void SetHelperObjects(std::vector<platform::ComPtr<IObjectWithSite>> helpers);
