@@ -17,7 +17,7 @@
 //   library can find its own file.
 // - DisableThreadLibraryCalls: accepted; thread notifications never happen here.
 //
-// Not kept: thread attach/detach notifications, search paths beyond the loader's own,
+// Not kept: thread attach/detach notifications, pinning, search paths beyond the loader's own,
 // resources inside modules, GetLastError (LastModuleError gives the loader's text).
 #pragma once
 
@@ -33,7 +33,6 @@ constexpr DWORD DLL_PROCESS_ATTACH = 1;
 constexpr DWORD DLL_THREAD_ATTACH = 2;
 constexpr DWORD DLL_THREAD_DETACH = 3;
 
-constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_PIN = 0x1;
 constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT = 0x2;
 constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x4;
 
