@@ -5,6 +5,9 @@
 
 #include "browser/AutomationClient.h"
 #include "browser/AutomationProtocol.h"
+#include "browser/AutomationServer.h"
+#include "browser/BrowserEngine.h"
+#include "browser/BrowserWindow.h"
 #include "browser/BrowserSettings.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QThread>
 #include <cstdlib>
 
@@ -96,6 +100,51 @@ TEST_F(AutomationTest, TheChannelLivesInAPrivateFolderAndRefusesAForeignOne) {
                                     QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                     QFileDevice::ExeOther);
     EXPECT_FALSE(automation::IsPrivateFolder(open));
+}
+
+// The server in this process, spoken to line by line: odd requests get an error answer,
+// an endless line closes the connection, a path outside a private folder is refused.
+TEST(AutomationServerTest, AnswersOnlyWellFormedRequestsAndBoundsWhatItReads) {
+    BrowserEngine engine(EngineOptions{false, true});
+    AutomationServer refused(engine);
+    QString open = QString::fromStdString(ScratchFolder()) + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkpath(open));
+    QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                    QFileDevice::WriteOther | QFileDevice::ExeOther);
+    EXPECT_FALSE(refused.Listen(open + QStringLiteral("/socket")));
+    EXPECT_FALSE(refused.Listen(QStringLiteral("relative-socket")));
+
+    AutomationServer server(engine);
+    QString path = automation::PrivateFolder() + QStringLiteral("/in-process");
+    ASSERT_TRUE(server.Listen(path));
+    ASSERT_NE(server.Window(), nullptr);
+    EXPECT_FALSE(server.Window()->isVisible());
+
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    ASSERT_TRUE(WaitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }));
+    auto ask = [&](const QByteArray& line) {
+        socket.write(line + '\n');
+        if (!WaitFor([&] { return socket.canReadLine(); }, 10000)) return QByteArray("<none>");
+        return socket.readLine().trimmed();
+    };
+    struct Case {
+        const char* request;
+        const char* answer;
+    } cases[] = {
+        {"get_Visible", "OK 0"}, {"put_Visible 2", "ERR 80070057"}, {"IsWindow x", "ERR 80070057"},
+        {"IsWindow 0", "OK 0"},  {"Navigate", "ERR 80070057"},      {"Frobnicate", "ERR 80004001"},
+        {"put_Visible 1", "OK"}, {"get_Visible", "OK 1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ask(c.request), QByteArray(c.answer)) << c.request;
+    QByteArray hwnd = ask("get_HWND");
+    ASSERT_TRUE(hwnd.startsWith("OK "));
+    EXPECT_EQ(ask("IsWindow " + hwnd.mid(3)), QByteArray("OK 1"));
+
+    // A line longer than the channel allows is not buffered without end.
+    socket.write(QByteArray(automation::kMaxLineBytes * 4, 'x'));
+    EXPECT_TRUE(WaitFor([&] { return socket.state() != QLocalSocket::ConnectedState; }, 10000));
 }
 
 }  // namespace

@@ -274,6 +274,36 @@ TEST_F(HelperHostingTest, OfflineFetchesNothingFromTheNetworkAndSaysSo) {
     EXPECT_FALSE(window->StatusText().contains("Working offline"));
 }
 
+TEST_F(HelperHostingTest, ALibraryIsUnloadedOnlyAfterItSaidItCanBe) {
+    StartEngine();
+    const auto& helper = engine_->Helpers().Classes().at(0);
+    ASSERT_NE(helper.module, nullptr);
+
+    control_->refuseUnload = true;
+    QPointer<BrowserWindow> first = OpenWindow("about:blank");
+    first->close();
+    ASSERT_TRUE(WaitFor([&] { return first.isNull(); }));
+    EXPECT_GT(control_->canUnloadCalls, 0);
+    EXPECT_NE(helper.module, nullptr);
+
+    // Objects still alive keep it too: the library's own count says so.
+    control_->refuseUnload = false;
+    QPointer<BrowserWindow> second = OpenWindow("about:blank");
+    QPointer<BrowserWindow> third = OpenWindow("about:blank");
+    second->close();
+    ASSERT_TRUE(WaitFor([&] { return second.isNull(); }));
+    EXPECT_NE(helper.module, nullptr);
+    third->close();
+    ASSERT_TRUE(WaitFor([&] { return third.isNull(); }));
+    EXPECT_EQ(helper.module, nullptr);
+
+    // A later window loads it again and gets its helper.
+    int before = control_->setSiteCalls;
+    ASSERT_NE(OpenWindow("about:blank"), nullptr);
+    EXPECT_NE(engine_->Helpers().Classes().at(0).module, nullptr);
+    EXPECT_EQ(control_->setSiteCalls, before + 1);
+}
+
 class RefusingHelperTest : public HelperHostingTest {
 protected:
     void BeforeEngine() override {

@@ -360,6 +360,9 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid,
 }
 
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
+    fakehelper::Control& control = fakehelper::TheControl();
+    ++control.canUnloadCalls;
+    if (control.refuseUnload) return S_FALSE;
     return fakehelper::moduleLocks.load() == 0 ? S_OK : S_FALSE;
 }
 

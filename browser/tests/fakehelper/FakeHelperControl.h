@@ -36,6 +36,10 @@ struct Control {
     std::string footerHtml;
     // Quit the browser at the first top-level DocumentComplete.
     bool quitOnComplete = false;
+    // DllCanUnloadNow answers S_FALSE even when no object lives.
+    bool refuseUnload = false;
+    // DllCanUnloadNow calls so far.
+    int canUnloadCalls = 0;
 
     // --- Record (read by the test) ---
     // One line per event, e.g. "BeforeNavigate2 top http://x/" or "readystate complete".
@@ -57,6 +61,8 @@ struct Control {
         emptyRequestUrls.clear();
         footerHtml.clear();
         quitOnComplete = false;
+        refuseUnload = false;
+        canUnloadCalls = 0;
         events.clear();
         malformed.clear();
         windows.clear();

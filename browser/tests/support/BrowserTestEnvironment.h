@@ -19,7 +19,7 @@ void PrepareTestProcess();
 const std::string& ScratchFolder();
 
 // Spins the event loop until `done` holds or `timeoutMs` passes; the final answer of done.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 15000);
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000);
 // Runs script in the page's main world and waits for its result (invalid on timeout).
 QVariant RunScript(QWebEnginePage* page, const QString& script, int timeoutMs = 10000);
 

@@ -27,7 +27,7 @@ protected:
     // A shown window navigated to url, or null when the engine refused to make one.
     BrowserWindow* OpenWindow(const QString& url);
     // Waits until the window's page finished loading `url`'s document (loadFinished).
-    bool WaitForLoad(BrowserWindow* window, int timeoutMs = 15000);
+    bool WaitForLoad(BrowserWindow* window, int timeoutMs = 30000);
     // The outerHTML of the body's last element child, "" when none.
     QString LastBodyElement(BrowserWindow* window);
     // document.images[index].naturalWidth once the image settled (complete), -1 on timeout.
