@@ -218,6 +218,8 @@ bool FileUrlToPath(std::string_view url, std::string& path) {
 }
 
 FetchResult FetchDocument(std::string_view location, std::string& body, const FetchLimits& limits) {
+    // The kernel and libcurl would stop reading at a NUL and fetch something else.
+    if (location.find('\0') != std::string_view::npos) return FetchResult::BadLocation;
     const std::string_view scheme = SchemeOf(location);
     if (scheme.empty()) return ReadLocalFile(std::string(location), body, limits.maxBytes);
     if (EqualsAsciiNoCase(scheme, "file")) {

@@ -135,6 +135,10 @@ TEST_F(DocumentFetchTest, LocalFailuresAreReported) {
     EXPECT_EQ(FetchDocument((dir_.path() / "missing.xml").string(), body), FetchResult::NotFound);
     EXPECT_EQ(FetchDocument(dir_.path().string(), body), FetchResult::BadLocation);
     EXPECT_EQ(FetchDocument("", body), FetchResult::BadLocation);
+    // Cut at the NUL, this would name an existing file.
+    const fs::path real = dir_.Write("real.xml", "<a/>");
+    EXPECT_EQ(FetchDocument(real.string() + std::string("\0.bak", 5), body),
+              FetchResult::BadLocation);
     const fs::path file = dir_.Write("a.xml", "<a/>");
     EXPECT_EQ(FetchDocument("file://example.com" + file.string(), body), FetchResult::BadLocation);
     EXPECT_EQ(body, "previous");

@@ -10,9 +10,9 @@
 // so does any HTTP status other than 2xx.
 //
 // Results: NotFound for a missing file and for HTTP 404 / 410; TooLarge past maxBytes;
-// BadLocation for a scheme other than file, http and https, a file URL naming another host
-// than "localhost", a local name that is not a regular file (a folder, a pipe: never
-// opened for a blocking read), and a redirect to a refused protocol; NetworkError for
+// BadLocation for a location holding a NUL, a scheme other than file, http and https, a
+// file URL naming another host than "localhost", a local name that is not a regular file (a folder,
+// a pipe: never opened for a blocking read), and a redirect to a refused protocol; NetworkError for
 // everything else on the network (no connection, TLS failure, timeouts, other statuses,
 // too many redirects). body is replaced only on Ok.
 #pragma once
