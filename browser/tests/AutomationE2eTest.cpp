@@ -17,13 +17,32 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QThread>
+#include <csignal>
 #include <cstdlib>
+#include <sys/types.h>
 
 namespace browser::testing {
 namespace {
 
 using automation::LaunchOptions;
 using automation::RemoteBrowser;
+
+// Ends the browser this test started (by its process id) if the test leaves it running.
+class StartedBrowser {
+public:
+    explicit StartedBrowser(qint64 pid) : pid_(static_cast<pid_t>(pid)) {}
+    ~StartedBrowser() {
+        if (pid_ <= 0) return;
+        QDeadlineTimer deadline(5000);
+        while (::kill(pid_, 0) == 0 && !deadline.hasExpired()) QThread::msleep(50);
+        if (::kill(pid_, 0) == 0) ::kill(pid_, SIGTERM);
+    }
+    StartedBrowser(const StartedBrowser&) = delete;
+    StartedBrowser& operator=(const StartedBrowser&) = delete;
+
+private:
+    pid_t pid_;
+};
 
 class AutomationTest : public ::testing::Test {
 protected:
@@ -60,6 +79,7 @@ protected:
 TEST_F(AutomationTest, AStartedBrowserShowsItselfGoesHomeAndTellsItsUrlAndWindow) {
     platform::ComPtr<RemoteBrowser> browser;
     ASSERT_EQ(RemoteBrowser::Create(LaunchOptions{}, &browser), S_OK);
+    StartedBrowser started(browser->ProcessId());
 
     VARIANT_BOOL visible = VARIANT_TRUE;
     ASSERT_EQ(browser->get_Visible(&visible), S_OK);

@@ -38,9 +38,17 @@ HRESULT RemoteBrowser::Create(const LaunchOptions& options,
                        .arg(QRandomGenerator::system()->generate64(), 0, 16);
     QString program = options.program.isEmpty() ? DefaultProgram() : options.program;
     // The browser outlives this program: its window stays open when we are done.
-    if (!QProcess::startDetached(program, {QString::fromLatin1(kAutomationOption), path}))
-        return E_FAIL;
+    // A local server has no console: its channels go nowhere, so it holds none of ours.
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({QString::fromLatin1(kAutomationOption), path});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) return E_FAIL;
     auto browser = platform::MakeComObject<RemoteBrowser>(options);
+    browser->processId_ = pid;
     if (!browser->Connect(path, options.startTimeoutMs)) return E_FAIL;
     *result = std::move(browser);
     return S_OK;

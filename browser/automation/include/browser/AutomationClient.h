@@ -56,6 +56,8 @@ public:
     bool IsWindow(HWND hwnd);
     // The browser process answers (it has not ended or closed the channel).
     bool IsConnected() const;
+    // The started browser's process id (0 when unknown).
+    qint64 ProcessId() const { return processId_; }
 
 private:
     ~RemoteBrowser() override;
@@ -66,6 +68,7 @@ private:
 
     LaunchOptions options_;
     std::unique_ptr<QLocalSocket> socket_;
+    qint64 processId_ = 0;
 };
 
 }  // namespace browser::automation
