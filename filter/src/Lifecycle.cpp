@@ -188,8 +188,7 @@ void Main::StartReloadThread() {
 
 void Main::ReloadThread(ComPtr<Main> self) {
     // This thread never ends: its reference keeps the filter object, and with it a module
-    // lock, for good, and the library stays mapped even for a host that unloads it anyway.
-    module::PinLibrary();
+    // lock, for good (and the library is linked never to be unmapped).
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);  // the lowest
     const auto event = platform::NamedEvent::CreateOrOpen(config::ReloadEventName);
     if (!event) return;

@@ -7,8 +7,6 @@
 #include "platform/OleInterfaces.h"
 #include "platform/TextCase.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <mutex>
 
@@ -118,15 +116,6 @@ HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** result) {
 
 std::string ModulePath() {
     return platform::ModulePathOf(reinterpret_cast<const void*>(&ModulePath));
-}
-
-void PinLibrary() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<const void*>(&PinLibrary), &info) || !info.dli_fname) return;
-    // RTLD_NOLOAD takes a reference on the already loaded library and never loads anything.
-    // Linked into a program, the name is the program's, which stays mapped anyway.
-    void* handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-    (void)handle;  // never closed: that is the point
 }
 
 }  // namespace filter::module

@@ -4,8 +4,9 @@
 // The lock count goes up and down with every reference to the filter object beyond the
 // factory's own, every client reference to the factory beyond the cached one, LockServer,
 // every live browser sink and page handler, every running quit thread, and the reload
-// thread, which never ends: once it runs, the module never says it can unload, and the
-// thread also holds a loader reference of its own so the code it runs cannot be unmapped.
+// thread, which never ends: once it runs, the module never says it can unload. The library
+// is linked to stay mapped once loaded, so even a host that unloads it regardless cannot
+// pull the code from under these threads.
 #pragma once
 
 #include "platform/ComTypes.h"
@@ -41,9 +42,5 @@ HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** result);
 
 // The library's own file, found from an address inside it.
 std::string ModulePath();
-
-// Keeps the library mapped for the rest of the process (a loader reference that is never
-// given back); for threads that never end.
-void PinLibrary();
 
 }  // namespace filter::module

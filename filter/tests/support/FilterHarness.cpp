@@ -15,6 +15,7 @@ platform::ComPtr<IUnknown> MakeOuterObject() { return platform::MakeComObject<Ou
 FilterHarness::FilterHarness() { host.SetLocalTime(12, 0); }
 
 FilterHarness::~FilterHarness() {
+    std::lock_guard lock(windowsMutex_);
     for (const auto& window : windows_) {
         if (host.IsWindow(window->Window())) window->Close();
         window->WaitForNoSinks();
@@ -24,7 +25,10 @@ FilterHarness::~FilterHarness() {
 
 platform::ComPtr<ScriptedBrowser> FilterHarness::OpenWindow(bool shell) {
     auto browser = platform::MakeComObject<ScriptedBrowser>(host, shell);
-    windows_.push_back(browser);
+    {
+        std::lock_guard lock(windowsMutex_);
+        windows_.push_back(browser);
+    }
     filter->SetSite(static_cast<IWebBrowser2*>(browser.Get()));
     return browser;
 }

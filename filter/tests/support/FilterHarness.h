@@ -12,6 +12,7 @@
 #include "filter/Main.h"
 #include "platform/testsupport/ScriptedHostServices.h"
 
+#include <mutex>
 #include <vector>
 
 namespace filtertest {
@@ -25,7 +26,7 @@ public:
 
     // Stores the document as the configured one; false on failure.
     bool Store(SettingsFile& settings) { return settings.Store(scratch); }
-    // A new browser window, handed to the filter with SetSite.
+    // A new browser window, handed to the filter with SetSite. Any thread may open windows.
     platform::ComPtr<ScriptedBrowser> OpenWindow(bool shell = false);
     // The protocol object the request layer gets from the registered namespace factory;
     // null when no "http" handler is registered.
@@ -43,6 +44,7 @@ public:
     platform::ComPtr<filter::Main> filter = filter::Main::Create();
 
 private:
+    std::mutex windowsMutex_;
     std::vector<platform::ComPtr<ScriptedBrowser>> windows_;
 };
 
