@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <memory>
@@ -127,5 +128,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    s.Stop();
+    if (!browser::testing::ScratchFolder().empty())
+        QDir(QString::fromStdString(browser::testing::ScratchFolder())).removeRecursively();
     return 0;
 }
