@@ -2,7 +2,8 @@
 // filter meet it: load from a file and validate, add sites, remove sites, save.
 #include "platform/XmlDocument.h"
 
-#include "TestDocuments.h"
+#include "config/ConfigDocument.h"
+#include "config/DefaultDocument.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,33 +21,13 @@ using platform::XmlNode;
 
 constexpr int kSites = 100000;
 
-const char* const kRequiredPaths[] = {
-    "Palisar/general/mode",
-    "Palisar/general/banners",
-    "Palisar/general/popup",
-    "Palisar/general/password",
-    "Palisar/general/disbanned",
-    "Palisar/sites/Allowed",
-    "Palisar/sites/Banned",
-    "Palisar/schedule/ie/mode",
-    "Palisar/schedule/ie/interval/from/Hour",
-    "Palisar/schedule/ie/interval/from/Min",
-    "Palisar/schedule/ie/interval/to/Hour",
-    "Palisar/schedule/ie/interval/to/Min",
-    "Palisar/schedule/self/interval/from/Hour",
-    "Palisar/schedule/self/interval/from/Min",
-    "Palisar/schedule/self/interval/to/Hour",
-    "Palisar/schedule/self/interval/to/Min",
-    "Palisar/schedule/self/mode",
-};
-
 std::string SiteName(int i) { return "www.site" + std::to_string(i) + ".example.com"; }
 
 // The saved text of the default document with kSites entries in Allowed.
 const std::string& BigDocumentText() {
     static const std::string text = [] {
         XmlDocument doc;
-        doc.LoadXml(platform::test::kDefaultDocument);
+        doc.LoadXml(config::DefaultDocumentText());
         XmlNode allowed = doc.SelectSingleNode("Palisar/sites/Allowed");
         for (int i = 0; i < kSites; ++i) doc.AppendChild(allowed, doc.CreateElement(SiteName(i)));
         return doc.ToString();
@@ -89,7 +70,7 @@ void BM_LoadFileAndValidate(benchmark::State& state) {
     for (auto _ : state) {
         XmlDocument doc;
         if (!doc.Load(file)) state.SkipWithError("load failed");
-        for (const char* path : kRequiredPaths) {
+        for (std::string_view path : config::kRequiredPaths) {
             if (!doc.SelectSingleNode(path)) state.SkipWithError("path missing");
         }
         benchmark::DoNotOptimize(doc);
@@ -106,7 +87,7 @@ void BM_AddNewSites(benchmark::State& state) {
     for (int i = 0; i < kSites; ++i) names.push_back(SiteName(i));
     for (auto _ : state) {
         XmlDocument doc;
-        doc.LoadXml(platform::test::kDefaultDocument);
+        doc.LoadXml(config::DefaultDocumentText());
         XmlNode allowed = doc.SelectSingleNode("Palisar/sites/Allowed");
         for (const std::string& name : names) {
             if (doc.FindChild(allowed, name)) continue;
