@@ -66,6 +66,16 @@ struct Seen {
 };
 Seen* seen = nullptr;
 
+// The messages but the program's activation changes, which the window system may send at
+// any moment (the activation test checks those on their own).
+std::vector<std::string> WithoutActivation(const std::vector<std::string>& messages) {
+    std::vector<std::string> kept;
+    for (const auto& m : messages) {
+        if (m != "activate" && m != "deactivate") kept.push_back(m);
+    }
+    return kept;
+}
+
 std::string Describe(UINT msg, WPARAM wParam) {
     switch (msg) {
         case WM_INITDIALOG:
@@ -225,7 +235,7 @@ TEST_F(TemplateDialogTest, ClickedButtonReachesTheProcedureAndEndDialogEndsTheRu
     const DialogTemplate t = PasswordTemplate();
     const INT_PTR result = DialogBoxIndirectParamA(&t, nullptr, RecordingProc, 0);
     EXPECT_EQ(result, 77);
-    EXPECT_EQ(record.messages, (std::vector<std::string>{"init", "command 1"}));
+    EXPECT_EQ(WithoutActivation(record.messages), (std::vector<std::string>{"init", "command 1"}));
     EXPECT_EQ(record.texts, std::vector<std::string>{"typed here"});
 }
 
@@ -261,7 +271,7 @@ TEST_F(TemplateDialogTest, KeysGiveThePlatformsCommands) {
         qttest::WhenModal<TemplateDialog>(c.act);
         const DialogTemplate t = PasswordTemplate();
         EXPECT_EQ(DialogBoxIndirectParamA(&t, nullptr, RecordingProc, 0), c.result) << c.name;
-        EXPECT_EQ(record.messages, c.expected) << c.name;
+        EXPECT_EQ(WithoutActivation(record.messages), c.expected) << c.name;
     }
 }
 
@@ -277,7 +287,8 @@ TEST_F(TemplateDialogTest, OnlyEndDialogClosesTheDialog) {
     });
     const DialogTemplate t = PasswordTemplate();
     EXPECT_EQ(DialogBoxIndirectParamA(&t, nullptr, StubbornProc, 0), 5);
-    EXPECT_EQ(record.messages, (std::vector<std::string>{"init", "command 2", "command 2"}));
+    EXPECT_EQ(WithoutActivation(record.messages),
+              (std::vector<std::string>{"init", "command 2", "command 2"}));
     EXPECT_FALSE(IsWindow(dialogHwnd)) << "the dialog's handle dies with the run";
 }
 
