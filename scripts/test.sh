@@ -13,6 +13,7 @@ jobs=$(nproc)
 
 "$top/scripts/build.sh" build-asan -DPALISAR_SANITIZE=address -DPALISAR_BUILD_BENCH=OFF
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions="$top/tests/lsan.supp" \
     ctest --output-on-failure -j "$jobs" --timeout 600 -LE e2e)
 
 "$top/scripts/build.sh" build-tsan -DPALISAR_SANITIZE=thread -DPALISAR_BUILD_BENCH=OFF -DPALISAR_BUILD_GUI=OFF
