@@ -17,6 +17,7 @@
 #include "filter/BrowserSink.h"
 #include "filter/FilterSettings.h"
 #include "filter/Main.h"
+#include "platform/TextCase.h"
 #include "platform/testsupport/ScriptedHostServices.h"
 #include "support/FilterHarness.h"
 #include "support/ScratchEnvironment.h"
@@ -171,6 +172,25 @@ void BM_IsHostAllowed(benchmark::State& state) {
 }
 BENCHMARK(BM_IsHostAllowed)->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
 
+// For comparison: the plain design, a sorted std::vector<std::string> searched with
+// std::binary_search under the same comparison (no lock, no activity check).
+void BM_PlainSortedArray(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(filter::UpperCaseHost(BannedHosts()[i]));
+    const auto less = [](const std::string& a, const std::string& b) {
+        return platform::CompareNoCase(a, b) < 0;
+    };
+    std::sort(names.begin(), names.end(), less);
+    const std::vector<std::string> queries = HostQueries(count);
+    std::size_t i = 0;
+    int found = 0;
+    for (auto _ : state)
+        found += std::binary_search(names.begin(), names.end(), queries[i++ & 4095], less);
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_PlainSortedArray)->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
+
 // One browser process: the filter object with its windows, each on its own site.
 struct Process {
     ComPtr<filter::Main> filter;
@@ -280,7 +300,7 @@ void BM_NavigationDecision(benchmark::State& state) {
     const ComPtr<IDispatch> sink = process.windows[0]->FirstSink();
     std::mt19937 random(17);
     std::vector<std::unique_ptr<Navigation>> navigations;
-    for (int i = 0; i < 1024; ++i) {
+    for (int i = 0; i < 4096; ++i) {
         // Half to banned hosts (cancelled), half to the window's own site.
         const std::string host = i % 2 ? BannedHosts()[random() % hosts] : "www." + SiteOf(0);
         navigations.push_back(std::make_unique<Navigation>(RequestUrl(host, random), browser));
@@ -288,7 +308,7 @@ void BM_NavigationDecision(benchmark::State& state) {
     std::size_t i = 0;
     int cancelled = 0;
     const std::uint64_t before = gAllocations.load();
-    for (auto _ : state) cancelled += navigations[i++ & 1023]->Fire(sink.Get());
+    for (auto _ : state) cancelled += navigations[i++ & 4095]->Fire(sink.Get());
     ReportAllocations(state, before);
     state.counters["cancelled_share"] =
         static_cast<double>(cancelled) / static_cast<double>(state.iterations());

@@ -26,12 +26,9 @@ std::string_view UrlText(const VARIANT& v) {
     return {};
 }
 
-// Stores a host taken by ParseUrl, reusing the string's storage.
-void SetHost(std::optional<std::string>& host, const HostBuffer& buffer) {
-    if (host)
-        host->assign(buffer.View());
-    else
-        host.emplace(buffer.View());
+std::optional<std::string> TextOf(const PageHost& host) {
+    if (!host.Present()) return std::nullopt;
+    return host.Text();
 }
 
 }  // namespace
@@ -144,10 +141,10 @@ void BrowserSink::BeforeNavigate2(DISPPARAMS& params) {
     const int scheme = ParseUrl(text, host);
     scheme_.store(scheme, std::memory_order_release);
     if (!IsHttpScheme(scheme)) {
-        pendingHost_.reset();
+        pendingHost_.Reset();
         return;
     }
-    SetHost(pendingHost_, host);
+    pendingHost_.Assign(host);
     bool allowed = true;
     if (settings.IsActive()) {
         MutexLock settingsLock(settings.Lock());
@@ -155,7 +152,7 @@ void BrowserSink::BeforeNavigate2(DISPPARAMS& params) {
     }
     if (!allowed) {
         if (cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal) *cancel.pboolVal = 1;
-        pendingHost_.reset();
+        pendingHost_.Reset();
     }
 }
 
@@ -175,9 +172,9 @@ int BrowserSink::RecordPage(std::string_view url) {
     const int scheme = ParseUrl(url, host);
     scheme_.store(scheme, std::memory_order_release);
     if (IsHttpScheme(scheme))
-        SetHost(currentHost_, host);
+        currentHost_.Assign(host);
     else
-        currentHost_.reset();
+        currentHost_.Reset();
     return scheme;
 }
 
@@ -286,18 +283,18 @@ void BrowserSink::Unsubscribe(ComPtr<BrowserSink> registryReference) {
 }
 
 bool BrowserSink::IsSameSiteLocked(const HostBuffer& requestHost) const {
-    return IsSameSiteHost(pendingHost_ ? &*pendingHost_ : nullptr, requestHost) ||
-           IsSameSiteHost(currentHost_ ? &*currentHost_ : nullptr, requestHost);
+    return IsSameSiteHost(pendingHost_.Get(), requestHost) ||
+           IsSameSiteHost(currentHost_.Get(), requestHost);
 }
 
 std::optional<std::string> BrowserSink::PendingHost() {
     MutexLock lock(lock_.sinkLock);
-    return pendingHost_;
+    return TextOf(pendingHost_);
 }
 
 std::optional<std::string> BrowserSink::CurrentHost() {
     MutexLock lock(lock_.sinkLock);
-    return currentHost_;
+    return TextOf(currentHost_);
 }
 
 }  // namespace filter

@@ -40,8 +40,10 @@ HRESULT Main::Start(LPCWSTR szUrl, IInternetProtocolSink* pOIProtSink,
         return INET_E_USE_DEFAULT_PROTOCOLHANDLER;
     ReleaseBindInfo(&bindInfo);  // only the flags are used
 
-    if (IsRequestHostAllowed(host)) return INET_E_USE_DEFAULT_PROTOCOLHANDLER;
+    // Only requests that read directly are ever refused; asking that first spares the walk
+    // over the windows and gives the same answers, as the walk changes nothing.
     if (!(bindFlags & BINDF_DIRECT_READ)) return INET_E_USE_DEFAULT_PROTOCOLHANDLER;
+    if (IsRequestHostAllowed(host)) return INET_E_USE_DEFAULT_PROTOCOLHANDLER;
 
     // Refused: the request ends at once, successfully and empty.
     if (grfPI & PI_PARSE_URL) return S_FALSE;

@@ -3,61 +3,145 @@
 #include "platform/TextCase.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace filter {
+
 namespace {
 
-// No ASCII key has its top bit set, so this marks "no key: compare the names".
-constexpr std::uint64_t kNoKey = 0x8000000000000000ull;
-
-std::uint64_t KeyOf(std::string_view name) {
-    std::uint64_t key = 0;
-    const std::size_t n = std::min<std::size_t>(name.size(), 8);
-    for (std::size_t i = 0; i < 8; ++i) {
-        unsigned char c = 0;
-        if (i < n) {
-            c = static_cast<unsigned char>(name[i]);
-            if (c >= 0x80) return kNoKey;
-            if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 0x20);
-        }
-        key = (key << 8) | c;
-    }
-    return key;
+// Bytes a UTF-8 sequence announces by its lead byte (1 for anything that cannot lead).
+std::size_t SequenceLength(unsigned char lead) {
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+    if (lead >= 0xC2) return 2;
+    return 1;
 }
 
 }  // namespace
 
+std::uint64_t SiteList::KeyOf(std::string_view name) {
+    // One byte of key per unit of the comparison: an ASCII character upper-cased, or a
+    // non-ASCII letter whose capital is ASCII (dotless i, long s); any other unit sorts after
+    // every ASCII one and saturates the rest of the key.
+    std::uint64_t key = 0;
+    std::size_t filled = 0;
+    std::size_t i = 0;
+    while (filled < 8 && i < name.size()) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        unsigned unit;
+        if (c < 0x80) {
+            unit = (c >= 'a' && c <= 'z') ? c - 0x20u : c;
+            ++i;
+        } else {
+            const std::size_t length = std::min(SequenceLength(c), name.size() - i);
+            // Invalid bytes come back unchanged, so they never look like ASCII here.
+            const std::string upper = platform::UpperCase(name.substr(i, length));
+            if (upper.size() != 1 || static_cast<unsigned char>(upper[0]) >= 0x80) break;
+            unit = static_cast<unsigned char>(upper[0]);
+            i += length;
+        }
+        key = (key << 8) | unit;
+        ++filled;
+    }
+    const bool saturate = filled < 8 && i < name.size();
+    for (; filled < 8; ++filled) key = (key << 8) | (saturate ? 0xFFu : 0x00u);
+    return key;
+}
+
 void SiteList::Clear() {
     // Releases the memory too: a list of the other mode must not keep this one's size.
     std::string().swap(arena_);
-    std::vector<Entry>().swap(entries_);
+    std::vector<std::uint64_t>().swap(keys_);
+    std::vector<Span>().swap(spans_);
+    std::vector<std::vector<std::uint64_t>>().swap(index_);
 }
 
 void SiteList::Append(std::string_view name) {
     const auto offset = static_cast<std::uint32_t>(arena_.size());
     arena_.append(name);
-    entries_.push_back(Entry{KeyOf(name), offset, static_cast<std::uint32_t>(name.size())});
-}
-
-int SiteList::Compare(const Entry& entry, std::uint64_t key, std::string_view name) const {
-    if (((entry.key | key) & kNoKey) == 0 && entry.key != key) return entry.key < key ? -1 : 1;
-    return platform::CompareNoCase(Name(entry), name);
+    keys_.push_back(KeyOf(name));
+    spans_.push_back(Span{offset, static_cast<std::uint32_t>(name.size())});
 }
 
 void SiteList::Sort() {
-    std::sort(entries_.begin(), entries_.end(),
-              [this](const Entry& a, const Entry& b) { return Compare(a, b.key, Name(b)) < 0; });
+    std::vector<std::uint32_t> order(keys_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+        if (keys_[a] != keys_[b]) return keys_[a] < keys_[b];
+        return platform::CompareNoCase(Name(spans_[a]), Name(spans_[b])) < 0;
+    });
+    std::vector<std::uint64_t> keys(order.size());
+    std::vector<Span> spans(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        keys[i] = keys_[order[i]];
+        spans[i] = spans_[order[i]];
+    }
+    keys_.swap(keys);
+    spans_.swap(spans);
     arena_.shrink_to_fit();
-    entries_.shrink_to_fit();
+    BuildIndex();
+}
+
+namespace {
+
+// The first position in [0, size) whose key is not below `key` (size when none), without
+// branches on the data.
+std::size_t LowerBoundIn(const std::uint64_t* keys, std::size_t size, std::uint64_t key) {
+    if (size == 0) return 0;
+    const std::uint64_t* base = keys;
+    std::size_t length = size;
+    while (length > 1) {
+        const std::size_t half = length / 2;
+        base = (base[half - 1] < key) ? base + half : base;
+        length -= half;
+    }
+    return static_cast<std::size_t>(base - keys) + (*base < key ? 1 : 0);
+}
+
+}  // namespace
+
+void SiteList::BuildIndex() {
+    index_.clear();
+    const std::vector<std::uint64_t>* below = &keys_;
+    while (below->size() > kFanOut * kFanOut) {
+        std::vector<std::uint64_t> level;
+        level.reserve(below->size() / kFanOut + 1);
+        for (std::size_t i = 0; i < below->size(); i += kFanOut) level.push_back((*below)[i]);
+        index_.push_back(std::move(level));
+        below = &index_.back();
+    }
+}
+
+std::size_t SiteList::LowerBound(std::uint64_t key) const {
+    // The top level is small enough for a plain search; every level below narrows the
+    // answer to one block of kFanOut keys, read from one or two adjacent cache lines.
+    if (index_.empty()) return LowerBoundIn(keys_.data(), keys_.size(), key);
+    std::size_t count = LowerBoundIn(index_.back().data(), index_.back().size(), key);
+    for (std::size_t level = index_.size(); level-- > 0;) {
+        const std::vector<std::uint64_t>& keys = level == 0 ? keys_ : index_[level - 1];
+        if (count == 0) continue;  // the first key of this level is not below either
+        // keys[(count - 1) * kFanOut] < key <= keys[count * kFanOut]
+        const std::size_t first = (count - 1) * kFanOut + 1;
+        const std::size_t end = std::min(count * kFanOut, keys.size());
+        std::size_t below = 0;
+        for (std::size_t i = first; i < end; ++i) below += keys[i] < key;
+        count = first + below;
+    }
+    return count;
 }
 
 bool SiteList::Contains(std::string_view host) const {
+    if (keys_.empty()) return false;
     const std::uint64_t key = KeyOf(host);
-    std::size_t low = 0;
-    std::size_t high = entries_.size();
+    std::size_t low = LowerBound(key);
+    if (low == keys_.size() || keys_[low] != key) return false;
+    // The names with this key (usually just one): a binary search with the full comparison.
+    std::size_t high = low + 1;
+    if (high < keys_.size() && keys_[high] == key)
+        high = key == UINT64_MAX ? keys_.size() : LowerBound(key + 1);
     while (low < high) {
         const std::size_t mid = low + (high - low) / 2;
-        const int order = Compare(entries_[mid], key, host);
+        const int order = platform::CompareNoCase(Name(spans_[mid]), host);
         if (order == 0) return true;
         if (order < 0)
             low = mid + 1;
@@ -67,13 +151,16 @@ bool SiteList::Contains(std::string_view host) const {
     return false;
 }
 
-std::string_view SiteList::At(std::size_t index) const { return Name(entries_[index]); }
+std::string_view SiteList::At(std::size_t index) const { return Name(spans_[index]); }
 
 std::size_t SiteList::HeapBytes() const {
     // A string's inline buffer is no heap memory.
     const std::size_t inlineChars = std::string().capacity();
     const std::size_t arena = arena_.capacity() > inlineChars ? arena_.capacity() + 1 : 0;
-    return arena + entries_.capacity() * sizeof(Entry);
+    std::size_t index = index_.capacity() * sizeof(index_[0]);
+    for (const auto& level : index_) index += level.capacity() * sizeof(std::uint64_t);
+    return arena + keys_.capacity() * sizeof(std::uint64_t) + spans_.capacity() * sizeof(Span) +
+           index;
 }
 
 }  // namespace filter

@@ -29,10 +29,11 @@ std::string RandomName(std::mt19937& random) {
 
 TEST(SiteList, SortsAndFindsExactlyLikeASortedArray) {
     std::mt19937 random(20240503);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 200; ++round) {
         std::vector<std::string> names;
         filter::SiteList list;
-        const int size = round * 25;
+        // Up to 975 names, and now and then enough for two levels of the list's index.
+        const int size = round % 50 == 49 ? 6000 + round : (round % 40) * 25;
         for (int i = 0; i < size; ++i) {
             names.push_back(RandomName(random));
             list.Append(names.back());

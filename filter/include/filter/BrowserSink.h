@@ -89,8 +89,8 @@ private:
     std::atomic<bool> quitting_{false};
 
     SinkLockLevel lock_;
-    std::optional<std::string> pendingHost_ GUARDED_BY(lock_.sinkLock);
-    std::optional<std::string> currentHost_ GUARDED_BY(lock_.sinkLock);
+    PageHost pendingHost_ GUARDED_BY(lock_.sinkLock);
+    PageHost currentHost_ GUARDED_BY(lock_.sinkLock);
     std::atomic<int> scheme_{-1};
     std::atomic<bool> blockNewWindows_{false};
 

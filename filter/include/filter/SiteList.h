@@ -3,14 +3,23 @@
 // platform's lstrcmpiW).
 //
 // Layout, for the lookup that runs on every navigation: the names sit back to back in one
-// character arena, and a contiguous array holds per name its offset, its length and an
-// 8-byte key, the first eight bytes upper-cased and packed big-endian when they are ASCII.
-// For two ASCII prefixes, ordering the keys as numbers gives the same answer as
-// CompareNoCase whenever the keys differ (shorter names are padded with NUL, which sorts
-// first as a prefix does), so most steps of the search compare two integers in the
-// array and never touch the arena; equal keys, and names with non-ASCII bytes in front,
-// fall back to CompareNoCase on the full names. The order, the duplicates and the answers
-// are exactly those of a plain sorted array of strings under CompareNoCase.
+// character arena; beside them, in sorted order, one array of 8-byte keys and one array of
+// (offset, length) pairs. CompareNoCase orders names unit by unit (a character upper-cased,
+// or a byte that is no valid UTF-8); a name's key is its first eight units that upper-case to
+// ASCII, packed big-endian; a name that ends before is padded with 0x00, and from the first
+// unit that does not upper-case to ASCII on the key holds 0xFF. With that rule the keys never
+// decrease along the sorted list, and two keys that differ order their names exactly as
+// CompareNoCase does: up to the first differing byte of the keys both names agree unit by
+// unit; a shorter name sorts first as its padding does; any other unit sorts after every
+// ASCII one as 0xFF does. So the search runs branch-free over the
+// dense key array alone and compares full names only among equal keys, usually one. The
+// order, the duplicates and every answer are exactly those of a plain sorted array of
+// names under CompareNoCase.
+//
+// Over the key array sits a small static index: each level holds every 16th key of the level
+// below, up to a top level of at most 256 keys. A lookup searches the top level and then one
+// block of 16 neighbouring keys per level, so it waits for a few cache lines instead of one
+// per halving step of a plain binary search over a large array.
 #pragma once
 
 #include <cstddef>
@@ -31,26 +40,32 @@ public:
     // Exact match ignoring case, by binary search; an empty list finds nothing.
     bool Contains(std::string_view host) const;
 
-    std::size_t Size() const { return entries_.size(); }
-    bool Empty() const { return entries_.empty(); }
+    std::size_t Size() const { return keys_.size(); }
+    bool Empty() const { return keys_.empty(); }
+    // The name at a position of the sorted list.
     std::string_view At(std::size_t index) const;
-    // Bytes the list holds on the heap (arena and entry array capacities).
+    // Bytes the list holds on the heap (arena and array capacities).
     std::size_t HeapBytes() const;
 
+    static std::uint64_t KeyOf(std::string_view name);
+
 private:
-    struct Entry {
-        std::uint64_t key;
+    struct Span {
         std::uint32_t offset;
         std::uint32_t length;
     };
 
-    std::string_view Name(const Entry& entry) const {
-        return {arena_.data() + entry.offset, entry.length};
-    }
-    int Compare(const Entry& entry, std::uint64_t key, std::string_view name) const;
+    static constexpr std::size_t kFanOut = 16;
+
+    std::string_view Name(Span span) const { return {arena_.data() + span.offset, span.length}; }
+    void BuildIndex();
+    // The first position whose key is not below `key` (Size() when none).
+    std::size_t LowerBound(std::uint64_t key) const;
 
     std::string arena_;
-    std::vector<Entry> entries_;
+    std::vector<std::uint64_t> keys_;
+    std::vector<Span> spans_;
+    std::vector<std::vector<std::uint64_t>> index_;  // index_[0] samples keys_
 };
 
 }  // namespace filter

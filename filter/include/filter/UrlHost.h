@@ -19,11 +19,43 @@ inline constexpr std::size_t kHostChars = 260;
 // An upper-cased host held on the caller's stack. Upper-casing can lengthen a UTF-8 text
 // by at most half (a two-byte letter whose capital takes three bytes), so twice the parser's
 // buffer always suffices.
+// What the same-site rule asks of a host, found once when the host is taken rather than
+// again for every window it is compared with.
+struct HostFacts {
+    bool ascii = true;
+    bool hasNul = false;                       // a decoded %00 inside the host
+    bool longerThanFour = false;               // in characters
+    std::size_t dot = std::string_view::npos;  // the first '.'
+
+    static HostFacts Of(std::string_view host);
+};
+
 struct HostBuffer {
     char text[2 * kHostChars];
     std::size_t length = 0;  // text[length] is NUL
+    HostFacts facts;
 
     std::string_view View() const { return {text, length}; }
+};
+
+// A page's upper-cased host as a window keeps it. Reset keeps the storage, so a window that
+// navigates on allocates nothing once its hosts have been long enough.
+class PageHost {
+public:
+    static PageHost From(std::string text);
+
+    void Assign(const HostBuffer& host);
+    void Reset() { present_ = false; }
+    bool Present() const { return present_; }
+    // Null when absent.
+    const PageHost* Get() const { return present_ ? this : nullptr; }
+    const std::string& Text() const { return text_; }
+    const HostFacts& Facts() const { return facts_; }
+
+private:
+    std::string text_;
+    HostFacts facts_;
+    bool present_ = false;
 };
 
 // The parser's scheme number (3 http, 4 https, ...), or -1 when the URL does not parse.
@@ -46,6 +78,7 @@ std::string UpperCaseHost(std::string_view text);
 // both hosts are longer than four characters. An absent page host is never the same.
 bool IsSameSite(const std::optional<std::string>& pageHost, std::string_view url);
 // The same rule for a request host already taken by ExtractHost; pageHost may be null.
-bool IsSameSiteHost(const std::string* pageHost, const HostBuffer& requestHost);
+// Equivalent to IsSameSite on the page host's text and the request's URL.
+bool IsSameSiteHost(const PageHost* pageHost, const HostBuffer& requestHost);
 
 }  // namespace filter
