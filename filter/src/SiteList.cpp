@@ -3,6 +3,8 @@
 #include "platform/TextCase.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <numeric>
 
 namespace filter {
@@ -20,6 +22,20 @@ std::size_t SequenceLength(unsigned char lead) {
 }  // namespace
 
 std::uint64_t SiteList::KeyOf(std::string_view name) {
+    if (name.empty()) return 0;
+    // ASCII names, nearly all: the first eight bytes (NUL-padded) upper-cased at once.
+    {
+        std::uint64_t x = 0;
+        std::memcpy(&x, name.data(), std::min<std::size_t>(name.size(), 8));
+        if ((x & 0x8080808080808080ull) == 0) {
+            const std::uint64_t ones = 0x0101010101010101ull;
+            const std::uint64_t lower =
+                (x + ones * (0x80 - 'a')) & ~(x + ones * (0x80 - 'z' - 1)) & (ones * 0x80);
+            x -= lower >> 2;
+            if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+            return x;
+        }
+    }
     // One byte of key per unit of the comparison: an ASCII character upper-cased, or a
     // non-ASCII letter whose capital is ASCII (dotless i, long s); any other unit sorts after
     // every ASCII one and saturates the rest of the key.
