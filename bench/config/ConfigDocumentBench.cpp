@@ -54,8 +54,11 @@ std::unique_ptr<config::ConfigDocument> LoadedBigDocument() {
 void BM_LoadAndValidate(benchmark::State& state) {
     const std::string& path = BigDocumentPath();
     for (auto _ : state) {
-        config::ConfigDocument doc;
-        if (!doc.Load(path) || !doc.Validate()) state.SkipWithError("load failed");
+        auto doc = std::make_unique<config::ConfigDocument>();
+        if (!doc->Load(path) || !doc->Validate()) state.SkipWithError("load failed");
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_LoadAndValidate)->Unit(benchmark::kMillisecond);
