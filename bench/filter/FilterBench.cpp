@@ -40,13 +40,15 @@
 #include <vector>
 
 namespace {
-std::atomic<std::uint64_t> gAllocations{0};
+// Per thread: only the benchmark thread's decisions are measured, not the filter's reload
+// thread or the scripted host.
+thread_local std::uint64_t tAllocations = 0;
 }  // namespace
 
 // Every ordinary form is replaced, so nothing allocates uncounted.
 namespace {
 void* Allocate(std::size_t size) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocations;
     return std::malloc(size ? size : 1);
 }
 }  // namespace
@@ -161,9 +163,8 @@ std::vector<std::string> HostQueries(int count) {
 }
 
 void ReportAllocations(benchmark::State& state, std::uint64_t before) {
-    state.counters["allocs_per_op"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before) /
-                           static_cast<double>(state.iterations()));
+    state.counters["allocs_per_op"] = benchmark::Counter(
+        static_cast<double>(tAllocations - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_IsHostAllowed(benchmark::State& state) {
@@ -172,7 +173,7 @@ void BM_IsHostAllowed(benchmark::State& state) {
     const std::vector<std::string> queries = HostQueries(count);
     std::size_t i = 0;
     int allowed = 0;
-    const std::uint64_t before = gAllocations.load();
+    const std::uint64_t before = tAllocations;
     for (auto _ : state) {
         allowed += settings.IsHostAllowed(queries[i++ & 4095]);
     }
@@ -263,7 +264,7 @@ void BM_RequestDecision(benchmark::State& state) {
         platform::MakeComObject<filtertest::ScriptedBindInfo>(BINDF_DIRECT_READ, false);
     const auto sink = platform::MakeComObject<filtertest::ScriptedProtocolSink>();
     std::size_t i = 0;
-    const std::uint64_t before = gAllocations.load();
+    const std::uint64_t before = tAllocations;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             process.protocol->Start(urls[i++ & 4095].c_str(), sink.Get(), bindInfo.Get(), 0, 0));
@@ -317,7 +318,7 @@ void BM_NavigationDecision(benchmark::State& state) {
     }
     std::size_t i = 0;
     int cancelled = 0;
-    const std::uint64_t before = gAllocations.load();
+    const std::uint64_t before = tAllocations;
     for (auto _ : state) cancelled += navigations[i++ & 4095]->Fire(sink.Get());
     ReportAllocations(state, before);
     state.counters["cancelled_share"] =
@@ -395,7 +396,7 @@ struct MixedStream {
 void BM_MixedStream(benchmark::State& state) {
     MixedStream stream;
     std::size_t i = 0;
-    const std::uint64_t before = gAllocations.load();
+    const std::uint64_t before = tAllocations;
     for (auto _ : state) stream.Run(i++);
     ReportAllocations(state, before);
 }

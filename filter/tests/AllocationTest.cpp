@@ -6,18 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-std::atomic<long> gAllocations{0};
+// Per thread: the filter's own threads (the reload thread opening its event) allocate at
+// moments of their own, and only the calling thread's decisions are measured.
+thread_local long tAllocations = 0;
 }  // namespace
 
 // Every ordinary form is replaced, so whatever allocates, the matching release is ours too.
 namespace {
 void* Allocate(std::size_t size) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocations;
     return std::malloc(size ? size : 1);
 }
 }  // namespace
@@ -62,12 +63,12 @@ TEST(AllocationTest, DecisionsAllocateNothing) {
                           "https://www.second-window-site.example/b.js",
                           "http://ads.example.net/banner/728x90.gif?campaign=123456",
                           "http://tracker.example.org/pixel"};
-    const long before = gAllocations.load();
+    const long before = tAllocations;
     for (int round = 0; round < 100; ++round) {
         for (const char* url : urls) protocol->Start(url, sink.Get(), bindInfo.Get(), 0, 0);
         harness.filter->Settings().IsHostAllowed("ADS.EXAMPLE.NET");
     }
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(tAllocations - before, 0);
     EXPECT_EQ(sink->Reports(), 200);
 }
 
@@ -106,12 +107,12 @@ TEST(AllocationTest, NavigationsReuseTheHostStorage) {
     Navigation allowed("http://www.an-allowed-host-with-a-long-name.example/y", window.Get());
     // The first allowed navigation gives the window's host string its storage.
     ASSERT_FALSE(allowed.Fire(sink.Get()));
-    const long before = gAllocations.load();
+    const long before = tAllocations;
     for (int i = 0; i < 50; ++i) {
         EXPECT_TRUE(banned.Fire(sink.Get()));
         EXPECT_FALSE(allowed.Fire(sink.Get()));
     }
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(tAllocations - before, 0);
 }
 
 }  // namespace
