@@ -19,6 +19,7 @@
 #include "filter/Main.h"
 #include "platform/TextCase.h"
 #include "platform/testsupport/ScriptedHostServices.h"
+#include "support/AllocationCounter.h"
 #include "support/FilterHarness.h"
 #include "support/ScratchEnvironment.h"
 #include "support/ScriptedBrowser.h"
@@ -38,37 +39,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-namespace {
-// Per thread: only the benchmark thread's decisions are measured, not the filter's reload
-// thread or the scripted host.
-thread_local std::uint64_t tAllocations = 0;
-}  // namespace
-
-// Every ordinary form is replaced, so nothing allocates uncounted.
-namespace {
-void* Allocate(std::size_t size) noexcept {
-    ++tAllocations;
-    return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -163,8 +133,9 @@ std::vector<std::string> HostQueries(int count) {
 }
 
 void ReportAllocations(benchmark::State& state, std::uint64_t before) {
-    state.counters["allocs_per_op"] = benchmark::Counter(
-        static_cast<double>(tAllocations - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_op"] =
+        benchmark::Counter(static_cast<double>(filtertest::ThreadAllocations() - before) /
+                           static_cast<double>(state.iterations()));
 }
 
 void BM_IsHostAllowed(benchmark::State& state) {
@@ -173,7 +144,7 @@ void BM_IsHostAllowed(benchmark::State& state) {
     const std::vector<std::string> queries = HostQueries(count);
     std::size_t i = 0;
     int allowed = 0;
-    const std::uint64_t before = tAllocations;
+    const std::uint64_t before = filtertest::ThreadAllocations();
     for (auto _ : state) {
         allowed += settings.IsHostAllowed(queries[i++ & 4095]);
     }
@@ -264,7 +235,7 @@ void BM_RequestDecision(benchmark::State& state) {
         platform::MakeComObject<filtertest::ScriptedBindInfo>(BINDF_DIRECT_READ, false);
     const auto sink = platform::MakeComObject<filtertest::ScriptedProtocolSink>();
     std::size_t i = 0;
-    const std::uint64_t before = tAllocations;
+    const std::uint64_t before = filtertest::ThreadAllocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             process.protocol->Start(urls[i++ & 4095].c_str(), sink.Get(), bindInfo.Get(), 0, 0));
@@ -318,7 +289,7 @@ void BM_NavigationDecision(benchmark::State& state) {
     }
     std::size_t i = 0;
     int cancelled = 0;
-    const std::uint64_t before = tAllocations;
+    const std::uint64_t before = filtertest::ThreadAllocations();
     for (auto _ : state) cancelled += navigations[i++ & 4095]->Fire(sink.Get());
     ReportAllocations(state, before);
     state.counters["cancelled_share"] =
@@ -396,7 +367,7 @@ struct MixedStream {
 void BM_MixedStream(benchmark::State& state) {
     MixedStream stream;
     std::size_t i = 0;
-    const std::uint64_t before = tAllocations;
+    const std::uint64_t before = filtertest::ThreadAllocations();
     for (auto _ : state) stream.Run(i++);
     ReportAllocations(state, before);
 }

@@ -1,44 +1,11 @@
 // The decisions allocate nothing: a request's Start, a host lookup and, once a window's host
-// strings have grown, its top-level navigations. Counted by replacing operator new in this
-// test program.
+// strings have grown, its top-level navigations. Counted by the allocation counter this
+// test program links.
 #include "filter/BrowserSink.h"
+#include "support/AllocationCounter.h"
 #include "support/FilterHarness.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace {
-// Per thread: the filter's own threads (the reload thread opening its event) allocate at
-// moments of their own, and only the calling thread's decisions are measured.
-thread_local long tAllocations = 0;
-}  // namespace
-
-// Every ordinary form is replaced, so whatever allocates, the matching release is ours too.
-namespace {
-void* Allocate(std::size_t size) noexcept {
-    ++tAllocations;
-    return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -63,12 +30,12 @@ TEST(AllocationTest, DecisionsAllocateNothing) {
                           "https://www.second-window-site.example/b.js",
                           "http://ads.example.net/banner/728x90.gif?campaign=123456",
                           "http://tracker.example.org/pixel"};
-    const long before = tAllocations;
+    const std::uint64_t before = filtertest::ThreadAllocations();
     for (int round = 0; round < 100; ++round) {
         for (const char* url : urls) protocol->Start(url, sink.Get(), bindInfo.Get(), 0, 0);
         harness.filter->Settings().IsHostAllowed("ADS.EXAMPLE.NET");
     }
-    EXPECT_EQ(tAllocations - before, 0);
+    EXPECT_EQ(filtertest::ThreadAllocations() - before, 0u);
     EXPECT_EQ(sink->Reports(), 200);
 }
 
@@ -107,12 +74,12 @@ TEST(AllocationTest, NavigationsReuseTheHostStorage) {
     Navigation allowed("http://www.an-allowed-host-with-a-long-name.example/y", window.Get());
     // The first allowed navigation gives the window's host string its storage.
     ASSERT_FALSE(allowed.Fire(sink.Get()));
-    const long before = tAllocations;
+    const std::uint64_t before = filtertest::ThreadAllocations();
     for (int i = 0; i < 50; ++i) {
         EXPECT_TRUE(banned.Fire(sink.Get()));
         EXPECT_FALSE(allowed.Fire(sink.Get()));
     }
-    EXPECT_EQ(tAllocations - before, 0);
+    EXPECT_EQ(filtertest::ThreadAllocations() - before, 0u);
 }
 
 }  // namespace
