@@ -92,6 +92,7 @@ struct PopupCase {
     int stage;  // 0 navigation begun, 1 loading, 2 interactive, 3 complete (readyState),
                 // 4 after DocumentComplete, 5 while unloading, 6 next page loading
     bool cancelled;
+    friend void PrintTo(const PopupCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PopupRuleTest : public BrowserSinkTest, public ::testing::WithParamInterface<PopupCase> {};

@@ -161,6 +161,7 @@ struct ScheduleCase {
     Interval interval;
     int hour, minute;
     bool expected;  // allowed (browser) or active (filter)
+    friend void PrintTo(const ScheduleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScheduleTest : public FilterSettingsTest,
@@ -220,6 +221,7 @@ struct IntervalCase {
     unsigned hour, minute;
     filter::ClockTime from, to;
     bool inside;
+    friend void PrintTo(const IntervalCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class IntervalTest : public ::testing::TestWithParam<IntervalCase> {};

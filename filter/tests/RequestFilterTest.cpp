@@ -60,6 +60,7 @@ struct RequestCase {
     DWORD bindFlags;
     DWORD piFlags;
     Outcome expected;
+    friend void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RequestDecisionTest : public RequestFilterTest,

@@ -13,6 +13,7 @@ struct SameSiteCase {
     const char* pageHost;  // null: absent
     const char* requestUrl;
     bool same;
+    friend void PrintTo(const SameSiteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SameSiteTest : public ::testing::TestWithParam<SameSiteCase> {};

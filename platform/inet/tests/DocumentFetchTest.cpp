@@ -78,6 +78,7 @@ struct FileUrlCase {
     const char* url;
     bool ok;
     const char* path;
+    friend void PrintTo(const FileUrlCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FileUrlToPathTest : public ::testing::TestWithParam<FileUrlCase> {};
@@ -266,6 +267,7 @@ struct MisbehaviourCase {
     void (*script)(LoopbackHttpServer&, const std::string& path);
     FetchLimits limits;
     FetchResult expected;
+    friend void PrintTo(const MisbehaviourCase& c, std::ostream* os) { *os << c.name; }
 };
 
 FetchLimits TotalTimeoutOnly() {

@@ -5,6 +5,7 @@
 #include "platform/UrlCrack.h"
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct CrackCase {
     std::string url;
     std::optional<INTERNET_SCHEME> scheme;  // nullopt: does not crack
     std::string host;                       // with ICU_DECODE
+    friend void PrintTo(const CrackCase& c, std::ostream* os) { *os << c.name; }
 };
 
 inline const std::vector<CrackCase>& CrackCases() {

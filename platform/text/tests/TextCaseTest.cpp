@@ -20,6 +20,7 @@ struct UpperCaseRow {
     const char* name;
     std::string input;
     std::string expected;
+    friend void PrintTo(const UpperCaseRow& c, std::ostream* os) { *os << c.name; }
 };
 
 // Inputs longer than eight bytes go through the word-at-a-time path, shorter ones and
@@ -100,6 +101,7 @@ struct CompareRow {
     std::string a;
     std::string b;
     int sign;
+    friend void PrintTo(const CompareRow& c, std::ostream* os) { *os << c.name; }
 };
 
 const CompareRow kCompareRows[] = {

@@ -16,6 +16,7 @@ struct BoolRow {
     const char* name;
     std::string text;
     std::optional<bool> expected;  // nullopt: the conversion fails
+    friend void PrintTo(const BoolRow& c, std::ostream* os) { *os << c.name; }
 };
 
 const BoolRow kBoolRows[] = {
@@ -75,6 +76,7 @@ struct IntRow {
     const char* name;
     std::string text;
     std::optional<std::int32_t> expected;
+    friend void PrintTo(const IntRow& c, std::ostream* os) { *os << c.name; }
 };
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();

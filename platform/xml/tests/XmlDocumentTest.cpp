@@ -293,6 +293,7 @@ TEST(XmlTypedValueTest, TextThatCouldNotBeReadBackIsRefused) {
 struct NameCase {
     const char* name;
     bool valid;
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ElementNameTest : public ::testing::TestWithParam<NameCase> {};

@@ -31,6 +31,7 @@ struct AttackCase {
     std::string (*make)(const AttackContext&);
     // Whether the document loads at all (then without anything it tried to pull in).
     bool loads;
+    friend void PrintTo(const AttackCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string BillionLaughs(const AttackContext&) {
