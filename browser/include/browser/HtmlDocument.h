@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "browser/NoAutomationDispatch.h"
 #include "platform/Com.h"
 
 #include <QWebEnginePage>
@@ -22,19 +23,12 @@ namespace browser {
 class HtmlWindow;
 class HtmlBody;
 
-class HtmlDocument final : public platform::ComObject<IHTMLDocument2> {
+class HtmlDocument final : public NoAutomationDispatch<IHTMLDocument2> {
 public:
     // documentId: the identity the injected page script gave this document.
     HtmlDocument(QWebEnginePage* page, QString documentId);
 
     // IDispatch: no type information; the members are reached through the vtable only.
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
 
     HRESULT get_body(IHTMLElement** p) override;
     HRESULT get_readyState(BSTR* p) override;

@@ -10,6 +10,7 @@
 
 #include "browser/EventConnectionPoint.h"
 #include "browser/HtmlDocument.h"
+#include "browser/NoAutomationDispatch.h"
 #include "platform/Com.h"
 
 namespace browser {
@@ -17,30 +18,20 @@ namespace browser {
 class BrowserWindow;
 
 // Stands for a sub-frame in frame events: an object that is not the window's browser.
-class FrameObject final : public platform::ComObject<IDispatch> {
+class FrameObject final : public NoAutomationDispatch<IDispatch> {
 public:
     FrameObject() = default;
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override;
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
 
 private:
     ~FrameObject() override = default;
 };
 
-class WebBrowserObject final : public platform::ComObject<IWebBrowser2, IConnectionPointContainer> {
+class WebBrowserObject final
+    : public NoAutomationDispatch<IWebBrowser2, IConnectionPointContainer> {
 public:
     WebBrowserObject(BrowserWindow& window, HWND handle);
 
     // IDispatch: the automation members are reached through the vtable only.
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                          DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                   DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                   UINT* puArgErr) override;
 
     HRESULT get_HWND(HWND* pHWND) override;
     HRESULT get_Document(IDispatch** ppDisp) override;

@@ -44,25 +44,6 @@ HtmlDocument::~HtmlDocument() {
     if (body_) body_->Detach();
 }
 
-HRESULT HtmlDocument::GetTypeInfoCount(UINT* pctinfo) {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 0;
-    return S_OK;
-}
-
-HRESULT HtmlDocument::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
-    if (ppTInfo) *ppTInfo = nullptr;
-    return E_NOTIMPL;
-}
-
-HRESULT HtmlDocument::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return DISP_E_UNKNOWNNAME;
-}
-
-HRESULT HtmlDocument::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-    return DISP_E_MEMBERNOTFOUND;
-}
-
 HRESULT HtmlDocument::get_body(IHTMLElement** p) {
     if (!p) return E_POINTER;
     *p = nullptr;

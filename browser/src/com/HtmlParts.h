@@ -6,30 +6,9 @@
 
 namespace browser {
 
-class HtmlDispatchBase {
-protected:
-    static HRESULT NoTypeInfoCount(UINT* pctinfo) {
-        if (!pctinfo) return E_POINTER;
-        *pctinfo = 0;
-        return S_OK;
-    }
-};
-
-class HtmlWindow final : public platform::ComObject<IHTMLWindow2>, HtmlDispatchBase {
+class HtmlWindow final : public NoAutomationDispatch<IHTMLWindow2> {
 public:
     explicit HtmlWindow(HtmlDocument& document) : document_(&document) {}
-
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override { return NoTypeInfoCount(pctinfo); }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
-        if (ppTInfo) *ppTInfo = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
 
     HRESULT put_onload(VARIANT v) override { return HandlerFromVariant(v, onLoad_); }
     HRESULT put_onbeforeunload(VARIANT v) override {
@@ -54,21 +33,9 @@ private:
     platform::ComPtr<IDispatch> onBeforeUnload_;
 };
 
-class HtmlBody final : public platform::ComObject<IHTMLElement>, HtmlDispatchBase {
+class HtmlBody final : public NoAutomationDispatch<IHTMLElement> {
 public:
     explicit HtmlBody(HtmlDocument& document) : document_(&document) {}
-
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override { return NoTypeInfoCount(pctinfo); }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
-        if (ppTInfo) *ppTInfo = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
 
     HRESULT insertAdjacentHTML(BSTR where, BSTR html) override {
         if (!document_) return E_FAIL;

@@ -5,30 +5,12 @@
 namespace browser {
 namespace {
 
-HRESULT NoTypeInfoCount(UINT* pctinfo) {
-    if (!pctinfo) return E_POINTER;
-    *pctinfo = 0;
-    return S_OK;
-}
-
 std::string Utf8(const QUrl& url) { return url.toString(QUrl::FullyEncoded).toStdString(); }
 
 // The event arguments are owning variants laid out as a VARIANTARG array.
 static_assert(sizeof(platform::ComVariant) == sizeof(VARIANTARG));
 
 }  // namespace
-
-HRESULT FrameObject::GetTypeInfoCount(UINT* pctinfo) { return NoTypeInfoCount(pctinfo); }
-HRESULT FrameObject::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
-    if (ppTInfo) *ppTInfo = nullptr;
-    return E_NOTIMPL;
-}
-HRESULT FrameObject::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return DISP_E_UNKNOWNNAME;
-}
-HRESULT FrameObject::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) {
-    return DISP_E_MEMBERNOTFOUND;
-}
 
 WebBrowserObject::WebBrowserObject(BrowserWindow& window, HWND handle)
     : window_(&window),
@@ -37,19 +19,6 @@ WebBrowserObject::WebBrowserObject(BrowserWindow& window, HWND handle)
       frame_(platform::MakeComObject<FrameObject>()) {}
 
 WebBrowserObject::~WebBrowserObject() = default;
-
-HRESULT WebBrowserObject::GetTypeInfoCount(UINT* pctinfo) { return NoTypeInfoCount(pctinfo); }
-HRESULT WebBrowserObject::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
-    if (ppTInfo) *ppTInfo = nullptr;
-    return E_NOTIMPL;
-}
-HRESULT WebBrowserObject::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return DISP_E_UNKNOWNNAME;
-}
-HRESULT WebBrowserObject::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                 UINT*) {
-    return DISP_E_MEMBERNOTFOUND;
-}
 
 HRESULT WebBrowserObject::get_HWND(HWND* pHWND) {
     if (!pHWND) return E_POINTER;
