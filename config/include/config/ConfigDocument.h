@@ -88,6 +88,11 @@ public:
     bool RenameSite(std::string_view entryPath, std::string_view newName);
     std::optional<std::string> DisplayName() const;
 
+    // Site list exchange files (ConfigExport.cpp), each written whole or not at all.
+    bool ExportXml(std::string_view listPath, const std::string& path) const;
+    bool ExportHtml(std::string_view listPath, const std::string& path) const;
+    bool ExportText(std::string_view listPath, const std::string& path) const;
+
 private:
     bool AddSite(std::string_view listPath, std::string_view name);
     bool RemoveSite(std::string_view listPath, std::string_view name);

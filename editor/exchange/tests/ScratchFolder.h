@@ -1,0 +1,25 @@
+// A fresh folder for one test's files, removed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace quillet::exchange::test {
+
+class ScratchFolder : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& content) const;
+    static std::string Read(const std::string& path);
+    // The names of the files in the folder, so a test can see that no stray file is left.
+    std::vector<std::string> Entries() const;
+
+    std::filesystem::path folder_;
+};
+
+}  // namespace quillet::exchange::test
