@@ -116,6 +116,27 @@ std::size_t SiteNameList::AppendAbsentOf(const Range& names) {
     return added;
 }
 
+template <typename Range>
+std::vector<std::string_view> SiteNameList::AbsentOf(const Range& names) const {
+    // The batch's own repeats are found in a list of its own, so the view stays as it is.
+    SiteNameList seen;
+    std::vector<std::string_view> absent;
+    for (const auto& name : names) {
+        const std::string_view text(name);
+        if (Contains(text)) continue;
+        const std::string_view one[] = {text};
+        if (seen.AppendAbsent(one) == 1) absent.push_back(text);
+    }
+    return absent;
+}
+
+std::vector<std::string_view> SiteNameList::Absent(std::span<const std::string_view> names) const {
+    return AbsentOf(names);
+}
+std::vector<std::string_view> SiteNameList::Absent(std::span<const std::string> names) const {
+    return AbsentOf(names);
+}
+
 std::size_t SiteNameList::AppendAbsent(std::span<const std::string_view> names) {
     return AppendAbsentOf(names);
 }

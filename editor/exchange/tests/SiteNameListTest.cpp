@@ -99,6 +99,8 @@ TEST(SiteNameListTest, AppendAbsentIsThePasteRule) {
     SiteNameList banned = Of({"ads.example", "Tracker.example"});
     const std::vector<std::string_view> pasted = {"ADS.example", "new.example", "tracker.EXAMPLE",
                                                   "NEW.example", "other.example"};
+    EXPECT_THAT(banned.Absent(pasted), ElementsAre("new.example", "other.example"));
+    EXPECT_EQ(banned.Size(), 2u) << "Absent changes nothing";
     EXPECT_EQ(banned.AppendAbsent(pasted), 2u);
     EXPECT_THAT(banned.Names(),
                 ElementsAre("ads.example", "Tracker.example", "new.example", "other.example"));
@@ -191,7 +193,12 @@ TEST(SiteNameListTest, AgreesWithAScanThroughRandomEdits) {
             model[at] = name;
         } else if (op == 7) {
             std::vector<std::string> pasted = {randomName(), randomName(), randomName()};
-            list.AppendAbsent(pasted);
+            const std::vector<std::string_view> absentViews = list.Absent(pasted);
+            const std::vector<std::string> absent(absentViews.begin(), absentViews.end());
+            const std::size_t before = list.Size();
+            ASSERT_EQ(list.AppendAbsent(pasted), absent.size());
+            ASSERT_THAT(std::vector<std::string>(list.Names().begin() + before, list.Names().end()),
+                        ElementsAreArray(absent));
             for (const std::string& name : pasted)
                 if (ScanFind(model, name, 0) == npos) model.push_back(name);
         } else if (op == 8 && step % 50 == 0) {

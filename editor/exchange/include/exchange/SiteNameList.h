@@ -64,6 +64,11 @@ public:
 
     // Adds an item at the end; returns its index.
     std::size_t Append(std::string name);
+    // The names AppendAbsent would append, in order: those no item holds and that no
+    // earlier name of the batch repeats. A list model learns from it how many rows it is
+    // about to insert before it inserts them.
+    std::vector<std::string_view> Absent(std::span<const std::string_view> names) const;
+    std::vector<std::string_view> Absent(std::span<const std::string> names) const;
     // Appends, in order, every name that no item holds yet (counting those appended before
     // it in the same call): the paste and import rule. Returns how many were appended.
     std::size_t AppendAbsent(std::span<const std::string_view> names);
@@ -92,6 +97,8 @@ private:
     void Rebuild();
     template <typename Range>
     std::size_t AppendAbsentOf(const Range& names);
+    template <typename Range>
+    std::vector<std::string_view> AbsentOf(const Range& names) const;
 
     std::vector<std::string> names_;
     std::vector<std::uint32_t> hashes_;  // per item
