@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -157,6 +159,14 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return name;
     });
+
+// The time-out covers name resolution only when libcurl resolves on a thread of its own;
+// with the blocking resolver (no signals allowed) a lookup could hang past it.
+TEST(ConnectionCheckBoundTest, LibcurlResolvesNamesOnItsOwnThread) {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    ASSERT_NE(info, nullptr);
+    EXPECT_NE(info->features & CURL_VERSION_ASYNCHDNS, 0);
+}
 
 TEST(ConnectionCheckBoundTest, ARefusedPortFailsAtOnce) {
     const std::uint16_t port = RefusedPort();
