@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree.
-#   scripts/build.sh [DIR] [extra cmake options...]
-# DIR defaults to build; the sanitizer trees are build-asan and build-tsan.
+# Configures and builds one tree of CMakePresets.json.
+#   scripts/build.sh [PRESET] [extra cmake options...]
+# PRESET is default (build/), asan (build-asan/) or tsan (build-tsan/); the folder names
+# are accepted as well. The configure output is shown: what it found or left out (the
+# lock-order check without clang, for one) is worth reading. PALISAR_JOBS limits the
+# parallel jobs (default: every processor).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir=${1:-build}
+preset=${1:-default}
 shift || true
-cmake -S "$top" -B "$top/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$top/$dir" --parallel "$(nproc)"
+case "$preset" in
+    build) preset=default ;;
+    build-asan) preset=asan ;;
+    build-tsan) preset=tsan ;;
+esac
+jobs=${PALISAR_JOBS:-$(nproc)}
+cd "$top"
+cmake --preset "$preset" "$@"
+cmake --build --preset "$preset" --parallel "$jobs"

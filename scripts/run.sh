@@ -5,7 +5,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh" build
+"$top/scripts/build.sh" default
 "$top/browser/scripts/prepare-main-job.sh" build
 "$top/build/config/palisar-configcheck"
 

@@ -3,19 +3,19 @@
 #   1. the normal build, all tests;
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer, all tests but the browser end-to-end ones;
 #   3. ThreadSanitizer, the concurrency tests.
+# The trees and their test settings are the presets of CMakePresets.json. PALISAR_JOBS
+# limits the parallel jobs (default: every processor).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
-jobs=$(nproc)
+export PALISAR_JOBS=${PALISAR_JOBS:-$(nproc)}
+cd "$top"
 
-"$top/scripts/build.sh" build -DPALISAR_WERROR=ON
-(cd "$top/build" && ctest --output-on-failure -j "$jobs" --timeout 300)
+scripts/build.sh default
+ctest --preset default -j "$PALISAR_JOBS"
 
-"$top/scripts/build.sh" build-asan -DPALISAR_SANITIZE=address -DPALISAR_BUILD_BENCH=OFF
-(cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    LSAN_OPTIONS=suppressions="$top/tests/lsan.supp" \
-    ctest --output-on-failure -j "$jobs" --timeout 600 -LE e2e)
+scripts/build.sh asan
+ctest --preset asan -j "$PALISAR_JOBS"
 
-"$top/scripts/build.sh" build-tsan -DPALISAR_SANITIZE=thread -DPALISAR_BUILD_BENCH=OFF -DPALISAR_BUILD_GUI=OFF
-(cd "$top/build-tsan" && TSAN_OPTIONS=halt_on_error=1 \
-    ctest --output-on-failure -j "$jobs" --timeout 600 -L concurrency)
+scripts/build.sh tsan
+ctest --preset tsan -j "$PALISAR_JOBS"
