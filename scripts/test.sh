@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   1. the normal build, all tests;
-#   2. AddressSanitizer + UndefinedBehaviorSanitizer, all tests but the browser end-to-end ones;
-#   3. ThreadSanitizer, the concurrency tests.
+#   1. the format check over the tracked C/C++ sources;
+#   2. the normal build, all tests;
+#   3. AddressSanitizer + UndefinedBehaviorSanitizer, all tests but the browser end-to-end ones;
+#   4. ThreadSanitizer, the concurrency tests.
 # The trees and their test settings are the presets of CMakePresets.json. PALISAR_JOBS
 # limits the parallel jobs (default: every processor).
 set -euo pipefail
@@ -10,6 +11,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 export PALISAR_JOBS=${PALISAR_JOBS:-$(nproc)}
 cd "$top"
+
+scripts/check-format.sh
 
 scripts/build.sh default
 ctest --preset default -j "$PALISAR_JOBS"

@@ -24,9 +24,7 @@ void UpperCaseInPlace(std::string& text);
 
 // <0, 0, >0 as lstrcmpi: compares the upper-cased code points.
 int CompareNoCase(std::string_view a, std::string_view b);
-inline bool EqualNoCase(std::string_view a, std::string_view b) {
-    return CompareNoCase(a, b) == 0;
-}
+inline bool EqualNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
 
 }  // namespace platform
 
