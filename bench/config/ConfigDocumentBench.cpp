@@ -38,7 +38,7 @@ const std::string& BigDocumentPath() {
         config::ConfigDocument doc;
         if (!doc.LoadDefault() || !doc.AddSites(config::kAllowedListPath, Names(0, kSites)))
             std::abort();
-        const std::string p = Folder() + "/big.xml";
+        std::string p = Folder() + "/big.xml";
         if (!doc.Save(p)) std::abort();
         return p;
     }();

@@ -159,6 +159,7 @@ BENCHMARK(BM_IsHostAllowed)->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
 void BM_PlainSortedArray(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) names.push_back(filter::UpperCaseHost(BannedHosts()[i]));
     const auto less = [](const std::string& a, const std::string& b) {
         return platform::CompareNoCase(a, b) < 0;
@@ -402,7 +403,9 @@ void BM_MixedStreamLatency(benchmark::State& state) {
     }
     std::sort(ticks.begin(), ticks.end());
     const auto at = [&](double q) {
-        return static_cast<double>(ticks[static_cast<std::size_t>(q * (ticks.size() - 1))]) / perNs;
+        return static_cast<double>(
+                   ticks[static_cast<std::size_t>(q * static_cast<double>(ticks.size() - 1))]) /
+               perNs;
     };
     state.counters["p50_ns"] = at(0.50);
     state.counters["p99_ns"] = at(0.99);

@@ -55,7 +55,7 @@ TempFolder& Folder() {
 
 const std::string& BigDocumentFile() {
     static const std::string path = [] {
-        const std::string file = (Folder().path / "big.xml").string();
+        std::string file = (Folder().path / "big.xml").string();
         if (FILE* out = std::fopen(file.c_str(), "wb")) {
             std::fwrite(BigDocumentText().data(), 1, BigDocumentText().size(), out);
             std::fclose(out);

@@ -64,7 +64,7 @@ void AutomationServer::OnReadyRead(QLocalSocket* socket) {
 }
 
 QByteArray AutomationServer::Answer(const QByteArray& request) {
-    int space = request.indexOf(' ');
+    const qsizetype space = request.indexOf(' ');
     QByteArray verb = space < 0 ? request : request.left(space);
     QByteArray argument = space < 0 ? QByteArray() : request.mid(space + 1);
     if (verb == "IsWindow") {

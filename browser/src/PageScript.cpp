@@ -46,13 +46,13 @@ bool PageScript::Parse(const QString& message, PageEvent& event) const {
         message.at(token_.size()) != QLatin1Char(' '))
         return false;
     QString rest = message.mid(token_.size() + 1);
-    int space = rest.indexOf(QLatin1Char(' '));
+    const qsizetype space = rest.indexOf(QLatin1Char(' '));
     if (space < 0 || rest.size() < space + 2) return false;
     QString kind = rest.left(space);
     event.topFrame = rest.at(space + 1) == QLatin1Char('1');
     event.argument = rest.size() > space + 3 ? rest.mid(space + 3) : QString();
     if (kind == QLatin1String("created")) {
-        int idEnd = event.argument.indexOf(QLatin1Char(' '));
+        const qsizetype idEnd = event.argument.indexOf(QLatin1Char(' '));
         if (idEnd <= 0) return false;
         event.documentId = event.argument.left(idEnd);
         event.argument = event.argument.mid(idEnd + 1);

@@ -163,7 +163,7 @@ TEST(AutomationServerTest, AnswersOnlyWellFormedRequestsAndBoundsWhatItReads) {
     EXPECT_EQ(ask("IsWindow " + hwnd.mid(3)), QByteArray("OK 1"));
 
     // A line longer than the channel allows is not buffered without end.
-    socket.write(QByteArray(automation::kMaxLineBytes * 4, 'x'));
+    socket.write(QByteArray(qsizetype{automation::kMaxLineBytes} * 4, 'x'));
     EXPECT_TRUE(WaitFor([&] { return socket.state() != QLocalSocket::ConnectedState; }, 10000));
 }
 

@@ -56,11 +56,11 @@ TEST(DefaultDocument, HasTheExactLayout) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const auto& e = elements[i];
         while (!open.empty() && open.back().first >= e.depth) {
-            expected << std::string(3 * open.back().first, ' ') << "</" << open.back().second
-                     << ">\n";
+            expected << std::string(static_cast<std::size_t>(3 * open.back().first), ' ') << "</"
+                     << open.back().second << ">\n";
             open.pop_back();
         }
-        const std::string indent(3 * e.depth, ' ');
+        const std::string indent(static_cast<std::size_t>(3 * e.depth), ' ');
         const bool container = i + 1 < elements.size() && elements[i + 1].depth > e.depth;
         if (e.empty) {
             expected << indent << "<" << e.name << "/>\n";
@@ -72,7 +72,8 @@ TEST(DefaultDocument, HasTheExactLayout) {
         }
     }
     while (!open.empty()) {
-        expected << std::string(3 * open.back().first, ' ') << "</" << open.back().second << ">\n";
+        expected << std::string(static_cast<std::size_t>(3 * open.back().first), ' ') << "</"
+                 << open.back().second << ">\n";
         open.pop_back();
     }
     EXPECT_EQ(text, expected.str());

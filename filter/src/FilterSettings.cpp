@@ -134,12 +134,10 @@ bool FilterSettings::IsBrowserAllowedNow() const {
 void FilterSettings::UpdateFilterActivity() {
     MutexLock lock(lock_.settingsLock);
     bool active;
-    if (!loaded_)
-        active = false;  // no settings, or a load under way: restrict nothing
+    if (!loaded_ || selfMode_ == config::DisableAlways)
+        active = false;  // also with no settings, or a load under way: restrict nothing
     else if (selfMode_ == config::EnableAlways)
         active = true;
-    else if (selfMode_ == config::DisableAlways)
-        active = false;
     else
         active = !NowInside(selfFrom_, selfTo_);
     active_.store(active, std::memory_order_release);

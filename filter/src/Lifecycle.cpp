@@ -186,6 +186,8 @@ void Main::StartReloadThread() {
     }
 }
 
+// By value on purpose: the thread owns this reference for as long as it runs.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void Main::ReloadThread(ComPtr<Main> self) {
     // This thread never ends: its reference keeps the filter object, and with it a module
     // lock, for good (and the library is linked never to be unmapped).

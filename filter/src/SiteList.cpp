@@ -173,7 +173,7 @@ std::size_t SiteList::HeapBytes() const {
     // A string's inline buffer is no heap memory.
     const std::size_t inlineChars = std::string().capacity();
     const std::size_t arena = arena_.capacity() > inlineChars ? arena_.capacity() + 1 : 0;
-    std::size_t index = index_.capacity() * sizeof(index_[0]);
+    std::size_t index = index_.capacity() * sizeof(std::vector<std::uint64_t>);
     for (const auto& level : index_) index += level.capacity() * sizeof(std::uint64_t);
     return arena + keys_.capacity() * sizeof(std::uint64_t) + spans_.capacity() * sizeof(Span) +
            index;

@@ -35,6 +35,7 @@ bool Eventually(const std::function<bool()>& condition) {
 // Runs `body(index)` on `count` threads and joins them.
 void RunThreads(int count, const std::function<void(int)>& body) {
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) threads.emplace_back(body, i);
     for (std::thread& thread : threads) thread.join();
 }

@@ -23,7 +23,7 @@ using platform::testsupport::ScriptedDialog;
 using Session = platform::testsupport::ScriptedInternetSession;
 
 // Types each password in turn and presses OK.
-platform::testsupport::DialogScript TypePasswords(std::vector<std::string> passwords) {
+platform::testsupport::DialogScript TypePasswords(const std::vector<std::string>& passwords) {
     return [passwords](ScriptedDialog& dialog) {
         for (const std::string& password : passwords) {
             dialog.SetText(filter::IDC_PASSWORD, password);

@@ -45,7 +45,7 @@ class RegistrationTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(scratch_.Ok()); }
 
-    int Regsvr(std::vector<std::string> arguments) {
+    int Regsvr(const std::vector<std::string>& arguments) {
         const auto result = filtertest::RunChild(PALISAR_REGSVR_PATH, arguments);
         return result.exited ? result.exitCode : -1;
     }

@@ -35,7 +35,7 @@ std::string ScratchFolder::WriteFile(const std::string& name, const std::string&
 
 std::string ScratchFolder::SaveDefaultDocument(const std::string& name) const {
     config::ConfigDocument document;
-    const std::string path = File(name).string();
+    std::string path = File(name).string();
     EXPECT_TRUE(document.LoadDefault());
     EXPECT_TRUE(document.Save(path));
     return path;

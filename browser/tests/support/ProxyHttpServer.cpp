@@ -16,7 +16,7 @@ namespace {
 constexpr int kPollMs = 50;
 // A client that sends nothing for this long is dropped, so no connection thread lingers.
 constexpr auto kIdleLimit = std::chrono::seconds(10);
-constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+constexpr std::size_t kMaxHeaderBytes = std::size_t{64} * 1024;
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),

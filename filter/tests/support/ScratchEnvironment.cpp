@@ -51,7 +51,7 @@ ScratchEnvironment::~ScratchEnvironment() {
 
 std::string ScratchEnvironment::WriteFile(const std::string& name,
                                           const std::string& content) const {
-    const std::string path = PathOf(name);
+    std::string path = PathOf(name);
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }

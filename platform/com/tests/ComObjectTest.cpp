@@ -66,11 +66,12 @@ TEST_F(ComObjectTest, ComPtrHoldsExactlyOneReferenceOnEveryPath) {
         ComPtr<comtest::Protocol> a = MakeComObject<comtest::Protocol>();
         ComPtr<comtest::Protocol> copy = a;                 // +1
         ComPtr<comtest::Protocol> moved = std::move(copy);  // transfer
-        EXPECT_FALSE(copy);
+        EXPECT_FALSE(copy);  // NOLINT(bugprone-use-after-move): the moved-from state is tested
         ComPtr<IInternetProtocol> widened = moved;  // +1 through conversion
         ComPtr<IInternetProtocol> assigned;
-        assigned = widened;   // +1
-        assigned = assigned;  // self-assignment keeps one
+        assigned = widened;  // +1
+        ComPtr<IInternetProtocol>& same = assigned;
+        assigned = same;  // self-assignment keeps one
         EXPECT_EQ(a->AddRef(), 5u);
         a->Release();
         moved.Reset();

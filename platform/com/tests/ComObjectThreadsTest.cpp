@@ -19,6 +19,7 @@ TEST(ComObjectThreads, ConcurrentReferencesDestroyTheObjectExactlyOnce) {
     for (int round = 0; round < 20; ++round) {
         ComPtr<comtest::Sink> shared = MakeComObject<comtest::Sink>();
         std::vector<std::thread> threads;
+        threads.reserve(8);
         for (int t = 0; t < 8; ++t) {
             threads.emplace_back([copy = shared]() mutable {
                 for (int i = 0; i < 2000; ++i) {

@@ -169,10 +169,11 @@ TEST_F(VariantTest, ChangeTypeInPlaceAndThroughAReference) {
 TEST_F(VariantTest, MovedFromVariantIsEmpty) {
     ComVariant a = ComVariant::String("moved");
     ComVariant b = std::move(a);
-    EXPECT_EQ(a.vt, VT_EMPTY);
+    // The moved-from state is what this test is about.
+    EXPECT_EQ(a.vt, VT_EMPTY);  // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(b.StringView(), "moved");
     a = std::move(b);
-    EXPECT_EQ(b.vt, VT_EMPTY);
+    EXPECT_EQ(b.vt, VT_EMPTY);  // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(a.StringView(), "moved");
 }
 

@@ -80,6 +80,7 @@ TEST_F(NamedEventConcurrencyTest, OneSetWakesEveryWaitingThread) {
     std::atomic<int> woken{0};
     std::atomic<int> tids[kThreads] = {};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
             // Each thread has its own handle but the first, which shares the test's.

@@ -30,7 +30,7 @@ FetchLimits ShortLimits() {
     limits.lowSpeedBytes = 1;
     limits.lowSpeedTime = std::chrono::seconds(1);
     limits.totalTimeout = std::chrono::milliseconds(4000);
-    limits.maxBytes = 64 * 1024;
+    limits.maxBytes = std::size_t{64} * 1024;
     return limits;
 }
 
@@ -46,7 +46,7 @@ public:
     }
     const fs::path& path() const { return path_; }
     fs::path Write(const std::string& name, const std::string& content) const {
-        const fs::path file = path_ / name;
+        fs::path file = path_ / name;
         std::ofstream(file, std::ios::binary) << content;
         return file;
     }
@@ -344,6 +344,7 @@ TEST_F(DocumentFetchTest, ConcurrentFetchesOnManyThreads) {
     }
     std::atomic<int> good{0};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
             for (int round = 0; round < 3; ++round) {

@@ -98,7 +98,7 @@ std::string CheckOne(const std::string& url) {
     }
 
     // The buffer rule is exact: length + 1 fits, length does not.
-    const std::string decoded(host, length);
+    std::string decoded(host, length);
     char exact[kCrackHostBufferChars];
     URL_COMPONENTSA tight;
     tight.lpszHostName = exact;

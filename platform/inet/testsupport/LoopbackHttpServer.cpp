@@ -14,7 +14,7 @@
 namespace platform::test {
 namespace {
 
-constexpr std::size_t kMaxRequestHead = 64 * 1024;
+constexpr std::size_t kMaxRequestHead = std::size_t{64} * 1024;
 constexpr int kRequestReadTimeoutMs = 5000;
 
 const char* ReasonPhrase(int status) {

@@ -206,6 +206,8 @@ LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* type, BYTE* dat
     *dataSize = needed;
     if (data == nullptr) return ERROR_SUCCESS;
     if (!fits) return ERROR_MORE_DATA;
+    // A text value's bytes already end with its NUL.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
     std::memcpy(data, bytes.data(), bytes.size());
     return ERROR_SUCCESS;
 }

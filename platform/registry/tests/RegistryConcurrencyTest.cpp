@@ -87,6 +87,7 @@ TEST_F(RegistryConcurrencyTest, WritersInSeveralThreadsLoseNoUpdate) {
     constexpr int kEach = 30;
     std::atomic<int> errors{0};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int id = 0; id < kThreads; ++id) {
         threads.emplace_back([&, id] {
             // Half the threads use their own handle, half the shared one.

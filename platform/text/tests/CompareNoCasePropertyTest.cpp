@@ -198,6 +198,7 @@ TEST(CompareNoCaseProperty, UpperCaseAgreesWithReferenceAndIsIdempotent) {
 TEST(CompareNoCaseProperty, OrderIsTransitiveOverASortedSample) {
     std::mt19937 rng(99);
     std::vector<std::string> texts;
+    texts.reserve(400);
     for (int i = 0; i < 400; ++i) texts.push_back(RandomText(rng));
     std::sort(texts.begin(), texts.end(),
               [](const std::string& l, const std::string& r) { return CompareNoCase(l, r) < 0; });

@@ -164,20 +164,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, CompareTable, ::testing::ValuesIn(kCompareRows),
 // The filter sorts its lists with this comparison and binary-searches them with the same
 // one; a host in any letter case must be found, and one that is not there must not.
 TEST(CompareNoCase, SortedListIsSearchableInAnyCase) {
-    std::vector<std::string> hosts = {"www.example.com",
-                                      "ADS.EXAMPLE.NET",
-                                      "\xC3\xA9"
-                                      "cole.example",
-                                      "b\xC4\xB1"
-                                      "g.example",
-                                      "zz.example",
-                                      "a.bc",
-                                      "WWW.A.BC",
-                                      "_underscore.example",
-                                      "x\xFF.example",
-                                      "example.com",
-                                      "example.co",
-                                      "\xD0\xBF.example"};
+    std::vector<std::string> hosts = {
+        "www.example.com",  "ADS.EXAMPLE.NET",     "\u00E9cole.example",
+        "b\u0131g.example", "zz.example",          "a.bc",
+        "WWW.A.BC",         "_underscore.example", "x\xFF.example",
+        "example.com",      "example.co",          "\xD0\xBF.example"};
     std::sort(hosts.begin(), hosts.end(),
               [](const std::string& l, const std::string& r) { return CompareNoCase(l, r) < 0; });
     const auto less = [](std::string_view l, std::string_view r) {

@@ -15,6 +15,7 @@ TEST(TextCaseThreads, FirstUseFromManyThreadsGivesOneMapping) {
     std::atomic<int> wrong{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&] {
             while (!go.load()) std::this_thread::yield();

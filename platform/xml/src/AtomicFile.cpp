@@ -54,8 +54,8 @@ bool WriteAll(int fd, std::string_view data) {
 std::string RandomSuffix() {
     static std::atomic<unsigned> counter{0};
     std::random_device device;
-    const unsigned long long value =
-        (static_cast<unsigned long long>(device()) << 32) ^ device() ^ (counter++ * 0x9E3779B9u);
+    const unsigned long long value = (static_cast<unsigned long long>(device()) << 32) ^ device() ^
+                                     static_cast<unsigned long long>(counter++ * 0x9E3779B9u);
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", value);
     return text;
@@ -97,9 +97,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
     // Created like mkstemp (O_EXCL, unguessable name) but with mode 0644, so a new file
     // gets 0644 less the umask from the kernel, without reading the process umask.
     int fd = -1;
+    const std::string tempPrefix = folder + "/." + base + ".";
     std::string tempPath;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tempPath = folder + "/." + base + "." + RandomSuffix() + ".tmp";
+        tempPath = tempPrefix;
+        tempPath += RandomSuffix();
+        tempPath += ".tmp";
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     exists ? 0600 : 0644);
         if (fd < 0 && errno != EEXIST) return false;

@@ -28,6 +28,7 @@ TEST(XmlConcurrencyTest, DocumentsOnManyThreadsStayApart) {
     constexpr int kSites = 300;
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             const auto fail = [&] { ++failures; };

@@ -181,6 +181,7 @@ TEST(XmlIndexDifferentialTest, RandomEditsAgreeWithAScan) {
     };
     // Few names, so duplicates are common.
     std::vector<std::string> pool;
+    pool.reserve(24);
     for (int i = 0; i < 24; ++i) pool.push_back("n" + std::to_string(i));
 
     XmlDocument doc;

@@ -63,8 +63,8 @@ public:
             found = static_cast<IUnknown*>(static_cast<First*>(this));
         } else {
             ((found == nullptr && detail::InterfaceChainHas<Interfaces>(riid)
-                  ? (found = static_cast<Interfaces*>(this), true)
-                  : false),
+                  ? void(found = static_cast<Interfaces*>(this))
+                  : void()),
              ...);
         }
         if (!found) return QueryInterfaceExtra(riid, ppvObject);

@@ -35,6 +35,8 @@ public:
     ComPtr(ComPtr<U>&& other) noexcept : p_(other.Detach()) {}
     ~ComPtr() { Reset(); }
 
+    // Copy and swap: a self-assignment swaps in a copy of the same pointer.
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
     ComPtr& operator=(const ComPtr& other) {
         ComPtr(other).Swap(*this);
         return *this;

@@ -141,6 +141,9 @@ private:
 class ComVariant : public VARIANT {
 public:
     ComVariant() { VariantInit(this); }
+    // The base starts empty on purpose: VariantCopy makes the deep copy, where a copied base
+    // would share the other's string.
+    // NOLINTNEXTLINE(bugprone-copy-constructor-init)
     ComVariant(const ComVariant& other) {
         VariantInit(this);
         VariantCopy(this, &other);

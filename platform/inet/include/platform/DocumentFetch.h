@@ -30,7 +30,7 @@ struct FetchLimits {
     long lowSpeedBytes = 1;
     std::chrono::seconds lowSpeedTime{15};
     std::chrono::milliseconds totalTimeout{60'000};
-    std::size_t maxBytes = 64u * 1024u * 1024u;
+    std::size_t maxBytes = std::size_t{64} * 1024 * 1024;
     long maxRedirects = 5;
 };
 

@@ -88,7 +88,7 @@ private:
 
 class XmlDocument {
 public:
-    static constexpr std::size_t kMaxDocumentBytes = 64u * 1024u * 1024u;
+    static constexpr std::size_t kMaxDocumentBytes = std::size_t{64} * 1024 * 1024;
 
     XmlDocument();
     ~XmlDocument();
