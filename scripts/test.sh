@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
 #   1. the format check over the tracked C/C++ sources;
-#   2. the normal build, all tests;
+#   2. the normal build, all tests, and clang-tidy over its compile database;
 #   3. AddressSanitizer + UndefinedBehaviorSanitizer, all tests but the browser end-to-end ones;
 #   4. ThreadSanitizer, the concurrency tests.
 # The trees and their test settings are the presets of CMakePresets.json. PALISAR_JOBS
@@ -16,6 +16,7 @@ scripts/check-format.sh
 
 scripts/build.sh default
 ctest --preset default -j "$PALISAR_JOBS"
+scripts/check-tidy.sh build
 
 scripts/build.sh asan
 ctest --preset asan -j "$PALISAR_JOBS"
