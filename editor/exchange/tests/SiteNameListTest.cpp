@@ -180,6 +180,7 @@ TEST(SiteNameListTest, AgreesWithAScanThroughRandomEdits) {
             model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), name);
         } else if (op == 5 && !model.empty()) {
             std::vector<std::size_t> doomed;
+            doomed.reserve(3);
             for (int k = 0; k < 3; ++k) doomed.push_back(random() % model.size());
             list.Erase(doomed);
             std::sort(doomed.begin(), doomed.end());

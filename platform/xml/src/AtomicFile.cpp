@@ -97,12 +97,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
     // Created like mkstemp (O_EXCL, unguessable name) but with mode 0644, so a new file
     // gets 0644 less the umask from the kernel, without reading the process umask.
     int fd = -1;
-    const std::string tempPrefix = folder + "/." + base + ".";
     std::string tempPath;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tempPath = tempPrefix;
-        tempPath += RandomSuffix();
-        tempPath += ".tmp";
+        tempPath = folder + "/." + base + "." + RandomSuffix() + ".tmp";
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     exists ? 0600 : 0644);
         if (fd < 0 && errno != EEXIST) return false;

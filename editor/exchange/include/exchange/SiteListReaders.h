@@ -32,7 +32,7 @@
 
 namespace quillet::exchange {
 
-inline constexpr std::size_t kMaxImportBytes = 64u * 1024u * 1024u;
+inline constexpr std::size_t kMaxImportBytes = std::size_t{64} * 1024 * 1024;
 
 // Applies the host name rule to one candidate; true when a new name was added.
 bool AddHostOfUrl(std::string_view url, ImportNameList& names);
