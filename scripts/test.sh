@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   1. the format check over the tracked C/C++ sources;
-#   2. the normal build, all tests, and clang-tidy over its compile database;
-#   3. AddressSanitizer + UndefinedBehaviorSanitizer, all tests but the browser end-to-end ones;
-#   4. ThreadSanitizer, the concurrency tests.
+#   1. the normal build, all tests (the format check among them), then clang-tidy over its
+#      compile database;
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer, all tests but the browser end-to-end ones;
+#   3. ThreadSanitizer, the concurrency tests.
 # The trees and their test settings are the presets of CMakePresets.json. PALISAR_JOBS
 # limits the parallel jobs (default: every processor).
 set -euo pipefail
@@ -11,8 +11,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 export PALISAR_JOBS=${PALISAR_JOBS:-$(nproc)}
 cd "$top"
-
-scripts/check-format.sh
 
 scripts/build.sh default
 ctest --preset default -j "$PALISAR_JOBS"
