@@ -44,7 +44,7 @@ const std::string& Folder() {
 }
 
 std::string WriteFile(const std::string& name, const std::string& content) {
-    const std::string path = Folder() + "/" + name;
+    std::string path = Folder() + "/" + name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }

@@ -98,7 +98,8 @@ struct SilentListener {
         in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         for (int i = 0; i < 3; ++i) {
             Socket filler(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-            ::connect(filler.fd(), reinterpret_cast<sockaddr*>(&in), sizeof in);
+            // Non-blocking: EINPROGRESS is the expected answer; the poll below waits.
+            static_cast<void>(::connect(filler.fd(), reinterpret_cast<sockaddr*>(&in), sizeof in));
             silent.fillers.push_back(std::move(filler));
         }
         pollfd first{silent.fillers.front().fd(), POLLOUT, 0};
