@@ -70,4 +70,9 @@ DialogControl Separator(int id, short x, short y, short cx, short cy) {
     return Make(DialogControlClass::Static, "", id, x, y, cx, cy, SS_ETCHEDHORZ);
 }
 
+DialogControl Control(std::string text, int id, DialogControlClass windowClass, DWORD style,
+                      short x, short y, short cx, short cy) {
+    return Make(windowClass, std::move(text), id, x, y, cx, cy, style);
+}
+
 }  // namespace platform

@@ -2,44 +2,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractButton>
 #include <QComboBox>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "Centre.h"
+#include "TemplateControls.h"
 #include "platform/qt/IconRegistry.h"
 #include "platform/qt/WindowRegistry.h"
 
 namespace platform::qt {
-namespace {
-
-// The icon a static or button shows, kept on the widget for BM_SETIMAGE's previous value.
-constexpr const char* kIconProperty = "palisarIconId";
-constexpr int kNaturalIconPixels = 32;
-constexpr int kButtonIconPixels = 16;
-
-Qt::Alignment StaticAlignment(DWORD style) {
-    switch (style & SS_TYPEMASK) {
-        case SS_CENTER:
-            return Qt::AlignHCenter | Qt::AlignTop;
-        case SS_RIGHT:
-            return Qt::AlignRight | Qt::AlignTop;
-        default:
-            return Qt::AlignLeft | Qt::AlignTop;
-    }
-}
-
-Qt::Alignment EditAlignment(DWORD style) {
-    if (style & ES_RIGHT) return Qt::AlignRight | Qt::AlignVCenter;
-    if (style & ES_CENTER) return Qt::AlignHCenter | Qt::AlignVCenter;
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-}  // namespace
 
 TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* owner, DLGPROC proc,
                                LPARAM initParam)
@@ -67,93 +42,27 @@ void TemplateDialog::Build(const DialogTemplate& t) {
     setWindowFlags(flags);
     setFixedSize(DluToPixelsX(t.cx, base_), DluToPixelsY(t.cy, base_));
     setSizeGripEnabled(false);
-    for (const DialogControl& c : t.controls) AddControl(c);
+    TemplateControlBuilder builder(this, base_);
+    for (const DialogControl& c : t.controls) AddControl(builder, c);
+    firstTabStopId_ = builder.FirstTabStopId();
 }
 
-void TemplateDialog::AddControl(const DialogControl& c) {
-    const QRect rect = MapDialogRect(c.x, c.y, c.cx, c.cy, base_);
-    const QString text = QString::fromStdString(c.text);
-    QWidget* widget = nullptr;
-    switch (c.windowClass) {
-        case DialogControlClass::Static: {
-            if ((c.style & SS_TYPEMASK) == SS_ICON) {
-                auto* label = new QLabel(this);
-                const QSize size = c.cx == 0 || c.cy == 0
-                                       ? QSize(kNaturalIconPixels, kNaturalIconPixels)
-                                       : rect.size();
-                label->setPixmap(IconFor(c.iconId).pixmap(size));
-                label->setGeometry(QRect(rect.topLeft(), size));
-                label->setProperty(kIconProperty, c.iconId);
-                widget = label;
-            } else if ((c.style & SS_TYPEMASK) == SS_ETCHEDHORZ) {
-                auto* line = new QFrame(this);
-                line->setFrameShape(QFrame::HLine);
-                line->setFrameShadow(QFrame::Sunken);
-                line->setGeometry(rect.x(), rect.y(), rect.width(), std::max(2, rect.height()));
-                widget = line;
-            } else {
-                auto* label = new QLabel(text, this);
-                label->setWordWrap(true);
-                label->setAlignment(StaticAlignment(c.style));
-                label->setGeometry(rect);
-                widget = label;
-            }
-            break;
-        }
-        case DialogControlClass::Edit: {
-            auto* edit = new QLineEdit(text, this);
-            if (c.style & ES_PASSWORD) edit->setEchoMode(QLineEdit::Password);
-            edit->setFrame((c.style & WS_BORDER) || (c.exStyle & WS_EX_CLIENTEDGE));
-            edit->setReadOnly(c.style & ES_READONLY);
-            edit->setAlignment(EditAlignment(c.style));
-            edit->setGeometry(rect);
-            widget = edit;
-            break;
-        }
-        case DialogControlClass::Button: {
-            auto* button = new QPushButton(text, this);
-            button->setAutoDefault(false);
-            if ((c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-                button->setDefault(true);
-                if (defaultId_ == 0) defaultId_ = c.id;
-            }
-            if (c.style & BS_ICON) {
-                button->setText(QString());
-                button->setIcon(IconFor(c.iconId));
-                button->setIconSize(QSize(kButtonIconPixels, kButtonIconPixels));
-            }
-            button->setProperty(kIconProperty, c.iconId);
-            button->setGeometry(rect);
-            const int id = c.id;
-            connect(button, &QPushButton::clicked, this, [this, id] { SendCommand(id); });
-            widget = button;
-            break;
-        }
-        case DialogControlClass::ComboBox: {
-            auto* combo = new QComboBox(this);
-            const DWORD kind = c.style & 0x3;
-            combo->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
-            combo->setInsertPolicy((c.style & CBS_SORT) ? QComboBox::InsertAlphabetically
-                                                        : QComboBox::InsertAtBottom);
-            if (combo->isEditable()) combo->setEditText(text);
-            // The template's height covers the drop-down list; the field is as tall as it
-            // needs to be.
-            combo->setGeometry(rect.x(), rect.y(), rect.width(), combo->sizeHint().height());
-            widget = combo;
-            break;
+void TemplateDialog::AddControl(TemplateControlBuilder& builder, const DialogControl& c) {
+    QWidget* widget = builder.Add(c);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        if ((c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+            button->setDefault(true);
+            if (defaultId_ == 0) defaultId_ = c.id;
         }
     }
-    widget->setEnabled(!(c.style & WS_DISABLED));
-    const bool tabStop = (c.style & WS_TABSTOP) != 0;
-    if (c.windowClass != DialogControlClass::Static) {
-        widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        if (tabStop && firstTabStopId_ == 0 && !(c.style & WS_DISABLED)) firstTabStopId_ = c.id;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        const int id = c.id;
+        connect(button, &QAbstractButton::clicked, this, [this, id] { SendCommand(id); });
     }
     widget->installEventFilter(this);
     if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit()) {
         combo->lineEdit()->installEventFilter(this);
     }
-    HwndFor(widget);
     if (!controls_.count(c.id)) controls_[c.id] = widget;
     allControls_.emplace_back(widget, c.id);
 }

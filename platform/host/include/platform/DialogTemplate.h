@@ -2,7 +2,8 @@
 // a frame and its controls, all measured in dialog units, run by DialogBoxIndirectParamA.
 //
 // Kept: the window classes the system's dialogs use (static text, icon and etched line;
-// edit; push button, default push button and icon button; combo box), the platform's style
+// edit; push button, default push button and icon button; automatic check box and radio
+// button; combo box; time picker), the platform's style
 // bits for them with their meaning, control identifiers (IDC_STATIC for none), the frame's
 // caption, style, size and font. The builders mirror the resource-script statements and add
 // the same default styles (PUSHBUTTON adds WS_TABSTOP, EDITTEXT adds WS_BORDER|WS_TABSTOP).
@@ -58,7 +59,18 @@ constexpr DWORD ES_NUMBER = 0x2000;
 constexpr DWORD BS_PUSHBUTTON = 0x0000;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 constexpr DWORD BS_TYPEMASK = 0x000F;
+constexpr DWORD BS_CHECKBOX = 0x0002;
+constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+constexpr DWORD BS_RADIOBUTTON = 0x0004;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x0009;
 constexpr DWORD BS_ICON = 0x0040;
+
+// Date-and-time picker (class "SysDateTimePick32"). DTS_TIMEFORMAT shows the time only and
+// implies DTS_UPDOWN (a spinner instead of the drop-down calendar).
+constexpr DWORD DTS_UPDOWN = 0x0001;
+constexpr DWORD DTS_SHOWNONE = 0x0002;
+constexpr DWORD DTS_TIMEFORMAT = 0x0009;
+constexpr DWORD DTS_RIGHTALIGN = 0x0020;
 
 constexpr DWORD CBS_SIMPLE = 0x0001;
 constexpr DWORD CBS_DROPDOWN = 0x0002;
@@ -70,7 +82,7 @@ constexpr int IDC_STATIC = -1;
 
 namespace platform {
 
-enum class DialogControlClass { Static, Edit, Button, ComboBox };
+enum class DialogControlClass { Static, Edit, Button, ComboBox, DateTimePicker };
 
 struct DialogControl {
     DialogControlClass windowClass = DialogControlClass::Static;
@@ -113,5 +125,9 @@ DialogControl IconButton(int id, int iconId, short x, short y, short cx, short c
 DialogControl ComboBox(int id, short x, short y, short cx, short cy, DWORD style);
 // A sunken horizontal line (static, SS_ETCHEDHORZ).
 DialogControl Separator(int id, short x, short y, short cx, short cy);
+// CONTROL statement: a control of any class with exactly the given style, as the resource
+// editor writes check boxes, radio buttons and pickers.
+DialogControl Control(std::string text, int id, DialogControlClass windowClass, DWORD style,
+                      short x, short y, short cx, short cy);
 
 }  // namespace platform

@@ -7,13 +7,15 @@
 // echo for ES_PASSWORD, framed only with WS_BORDER or WS_EX_CLIENTEDGE, read-only for
 // ES_READONLY), button -> QPushButton (default for BS_DEFPUSHBUTTON, icon only for BS_ICON),
 // combo box -> QComboBox (editable for CBS_DROPDOWN, alphabetical insertion for CBS_SORT;
-// as tall as its font needs). WS_TABSTOP controls take keyboard focus in template order;
-// WS_DISABLED ones are disabled. The client area is the template's size, fixed.
+// as tall as its font needs), automatic check box -> QCheckBox, automatic radio button ->
+// QRadioButton (exclusive within its WS_GROUP group), time picker -> QTimeEdit ("HH:mm").
+// WS_TABSTOP controls take keyboard focus in template order; WS_DISABLED ones are disabled. The
+// client area is the template's size, fixed.
 //
-// Messages to the procedure: WM_INITDIALOG before the dialog shows; WM_COMMAND for button
-// clicks, Enter (the default button's id, else IDOK; a focused push button's own id) and
-// Escape / the close box (IDCANCEL); WM_ACTIVATEAPP when the application becomes active or
-// inactive while the dialog is open. Only EndDialog closes it.
+// Messages to the procedure: WM_INITDIALOG before the dialog shows; WM_COMMAND for button,
+// check box and radio button clicks, Enter (the default button's id, else IDOK; a focused push
+// button's own id) and Escape / the close box (IDCANCEL); WM_ACTIVATEAPP when the application
+// becomes active or inactive while the dialog is open. Only EndDialog closes it.
 #pragma once
 
 #include <QDialog>
@@ -26,6 +28,8 @@
 #include "platform/qt/DialogUnits.h"
 
 namespace platform::qt {
+
+class TemplateControlBuilder;
 
 class TemplateDialog : public QDialog {
     Q_OBJECT
@@ -71,7 +75,7 @@ protected:
 
 private:
     void Build(const DialogTemplate& dialogTemplate);
-    void AddControl(const DialogControl& control);
+    void AddControl(TemplateControlBuilder& builder, const DialogControl& control);
 
     void SendCommand(int id, WORD notification = BN_CLICKED);
     void OnApplicationStateChanged(Qt::ApplicationState state);

@@ -1,0 +1,165 @@
+// Quillet's main window: menus, toolbar and status bar made from the command table, the
+// splitter with the category tree on the left and the shown category's window on the
+// right, and the one settings document of the run with its commands (open, save, the
+// question about unsaved changes, close) and the user's offline switch.
+//
+// Keys reach the command handlers through the frame's accelerator table, so a greyed
+// command still runs from its key and every handler checks its own preconditions. Pages and
+// site lists never touch the modified flag: they post UWM_DOCUMENT_CHANGED, which the frame
+// receives as a queued call once the edit that caused it has finished (PostDocumentChanged).
+// Between events, at the moment the event loop is about to wait, the idle pass shows the
+// offline state and brings the toolbar up to date; no timer runs.
+//
+// The seams for the parts that come with the site lists and the checker: the site-list
+// slot (SiteListPane.h, through Options), the site commands' route to it (OnCommand), and
+// Post, the queued call on the frame's thread that the checker's four messages
+// (UWM_CHECK_RESULT ... UWM_CHECK_STEP) take as well.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "config/ConfigDocument.h"
+#include "editor/CommandState.h"
+#include "editor/CommandTable.h"
+#include "editor/GeneralPage.h"
+#include "editor/SchedulePage.h"
+#include "editor/SiteListPane.h"
+
+class QSplitter;
+class QToolBar;
+class QMenu;
+
+namespace platform::qt {
+class AcceleratorTable;
+class IdleHook;
+}  // namespace platform::qt
+
+namespace editor {
+
+class CategoryTree;
+class EditorStatusBar;
+
+class EditorFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // Loads the built-in default document (ConfigDocument::LoadDefault unless replaced).
+        std::function<bool(config::ConfigDocument&)> loadDefault;
+        // Makes the views of the site lists; none: the right pane stays empty for them.
+        SiteListPaneFactory siteLists;
+    };
+    enum class CreateResult {
+        Created,
+        WindowFailed,     // the window could not be made: the program ends with 0
+        InvalidResource,  // not even the default document: "Invalid resource", then 1
+    };
+    enum class PageAction { Keep, Destroy };
+
+    explicit EditorFrame(Options options = {});
+    ~EditorFrame() override;
+
+    // Frame creation, in the window kit's order; the window stays hidden.
+    CreateResult Create();
+
+    // --- operations other parts use -------------------------------------------------------
+    void SetModified(bool modified);
+    // "name - Palisar config", or "Palisar config" alone without a name.
+    void SetTitle(const std::optional<QString>& name);
+    void SaveCurrentPage(PageAction action);
+    void RebuildCurrentPane();
+    void FillCategoryTree();
+    void UpdateSiteCommands();
+    // Every command, from menus, toolbar, keys and posted requests.
+    void OnCommand(int id);
+    // A queued call on the frame's thread (a posted message): it runs after the event
+    // being handled now, and not at all once the frame is gone. Callable from any thread
+    // while the frame lives.
+    void Post(std::function<void()> call);
+    void PostDocumentChanged();
+    void PostUpdateCommands();
+
+    // --- state ----------------------------------------------------------------------------
+    config::ConfigDocument& Document() { return document_; }
+    const CommandStateTable& CommandState() const { return commandState_; }
+    CategoryTree* Tree() const { return tree_; }
+    QSplitter* Splitter() const { return splitter_; }
+    QToolBar* ToolBar() const { return toolbar_; }
+    EditorStatusBar* Status() const { return statusBar_; }
+    // The window in the right pane, null when it shows none.
+    QWidget* RightPaneWindow() const;
+    int ShownCategory() const { return shownCategory_; }
+    GeneralPage& General() { return general_; }
+    SchedulePage& Schedule() { return schedule_; }
+    SiteListPane* ShownSiteList() const { return siteList_.get(); }
+    // The main menu's action of a command, the toolbar's, null when there is none.
+    QAction* MenuAction(int id) const;
+    QAction* ToolbarAction(int id) const;
+    QMenu* SiteNodeMenu() const { return treeMenu_; }
+    platform::qt::AcceleratorTable* Accelerators() const { return accelerators_; }
+    platform::qt::IdleHook* Idle() const { return idle_; }
+    bool IsToolbarShown() const { return toolbarShown_; }
+    // Whether the user works offline (the shared connected state; a failed query: online).
+    static bool IsOffline();
+
+signals:
+    // The window closed; the event loop ends with exit status 1.
+    void Closed();
+    // A popup menu of the frame opened (tests watch it).
+    void PopupOpened(QMenu* menu);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    QMenu* createPopupMenu() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Answer { GoOn, Stop };
+
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    bool LoadDocument();
+    QAction* MakeAction(int id, const QString& label, const QKeySequence& shortcut, QObject* owner);
+    QMenu* MakePopup(const std::vector<PopupItem>& items);
+    void WatchMenu(QMenu* menu);
+    void ShowCategory();
+    void ShowInRightPane(QWidget* window);
+    void OnIdle();
+    void ShowOfflineState();
+
+    // Document commands.
+    void NewInstance();
+    void Open();
+    void Save();
+    void SaveAs();
+    Answer AskToSaveChanges();
+    void ToggleOffline();
+    void ToggleToolbar();
+    void ToggleStatusBar();
+
+    Options options_;
+    config::ConfigDocument document_;
+    CommandStateTable commandState_;
+    QToolBar* toolbar_ = nullptr;
+    EditorStatusBar* statusBar_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* rightPane_ = nullptr;
+    CategoryTree* tree_ = nullptr;
+    QMenu* treeMenu_ = nullptr;
+    GeneralPage general_;
+    SchedulePage schedule_;
+    std::unique_ptr<SiteListPane> siteList_;
+    int shownCategory_ = 0;
+    bool toolbarShown_ = true;
+    platform::qt::AcceleratorTable* accelerators_ = nullptr;
+    platform::qt::IdleHook* idle_ = nullptr;
+    std::vector<QMenu*> menus_;
+};
+
+}  // namespace editor

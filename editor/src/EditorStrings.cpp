@@ -1,0 +1,49 @@
+// Quillet's string table. The texts are the program's own and stand exactly as its users
+// have always seen them, odd spacing and spelling included.
+#include "editor/CommandTable.h"
+#include "editor/EditorResources.h"
+
+namespace editor {
+
+const char* LoadEditorString(UINT id) {
+    switch (id) {
+        case IDS_TITLE:
+            return "Palisar config";
+        case ATL_IDS_IDLEMESSAGE:
+            return "Ready";
+        case IDS_UNTITLED:
+            return "Untitled";
+        case IDS_RENAME_EXISTS:
+            return "Cannot rename \"%s\" The specified name already exists.\n"
+                   "Type another name and try again";
+        case IDS_RENAME_CAPTION:
+            return "Error Renaming";
+        case IDS_DELETE_CAPTION:
+            return "Confirn Site delete";
+        case IDS_DELETE_QUESTION:
+            return "Are you syre want to delete this Site(s)";
+        case IDS_OFFLINE_PANE:
+            return "Working Offline";
+        case IDS_WORKING_ONLINE:
+            return "Working Online";
+        case IDS_WORKING_OFFLINE:
+            return "Working Offline";
+        case IDS_SAVE_CHANGES:
+            // Two blanks before "changed" and no question mark: the question has always read so.
+            return "The \"%s\" has  changed.\nDo you want to save the changes";
+        case IDS_WARNING:
+            return "Warning";
+        case IDS_DID_YOU_KNOW:
+            return "Did you know...";
+        case IDS_TIPS_TROUBLE:
+            return "Trouble reading the tips file";
+        default:
+            // The prompt strings are keyed by their command's identifier.
+            if (const CommandSpec* command = FindCommand(static_cast<int>(id))) {
+                return command->prompt;
+            }
+            return nullptr;
+    }
+}
+
+}  // namespace editor

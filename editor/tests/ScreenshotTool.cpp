@@ -1,0 +1,70 @@
+// Saves pictures of the editor's frame showing each category, for looking at:
+//   quillet_screenshot <prefix> [width height]
+// writes <prefix>-general.png, -schedule.png, -sites.png and -menu.png. It runs on any
+// platform plugin; under a real X server (xvfb-run) the pictures are taken from the screen,
+// so they show what the server drew. Use scratch XDG folders: it opens the registered
+// document like the program.
+#include <QApplication>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "editor/CategoryTree.h"
+#include "editor/EditorFrame.h"
+#include "editor/EditorIcons.h"
+#include "platform/HostServices.h"
+#include "platform/qt/QtHostServices.h"
+
+namespace {
+
+bool Save(editor::EditorFrame& frame, const QString& path) {
+    QApplication::processEvents();
+    QPixmap picture;
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        picture = frame.screen()->grabWindow(0, frame.geometry().x(), frame.geometry().y(),
+                                             frame.frameGeometry().width(),
+                                             frame.frameGeometry().height());
+    } else {
+        picture = frame.grab();
+    }
+    const bool saved = picture.save(path, "PNG");
+    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: quillet_screenshot <prefix> [width height]\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    platform::qt::QtHostServices host;
+    platform::ScopedHostServices installed(&host);
+    editor::RegisterEditorIcons();
+    const QString prefix = QString::fromLocal8Bit(argv[1]);
+    editor::EditorFrame frame;
+    if (frame.Create() != editor::EditorFrame::CreateResult::Created) return 1;
+    if (argc > 3) frame.resize(std::atoi(argv[2]), std::atoi(argv[3]));
+    frame.move(0, 0);
+    frame.show();
+    int failures = 0;
+    QTimer::singleShot(500, [&] {
+        editor::CategoryTree* tree = frame.Tree();
+        tree->setFocus();
+        tree->setCurrentItem(tree->GeneralNode());
+        failures += !Save(frame, prefix + "-general.png");
+        tree->setCurrentItem(tree->ScheduleNode());
+        failures += !Save(frame, prefix + "-schedule.png");
+        tree->setCurrentItem(tree->AllowedNode());
+        failures += !Save(frame, prefix + "-sites.png");
+        tree->setCurrentItem(tree->GeneralNode());
+        QApplication::quit();
+    });
+    application.exec();
+    return failures == 0 ? 0 : 1;
+}
