@@ -1,0 +1,170 @@
+#include "FrameFixture.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTreeWidgetItem>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "config/ConfigDocument.h"
+#include "config/ConfigLocation.h"
+#include "config/DefaultDocument.h"
+#include "editor/CategoryTree.h"
+#include "editor/EditorResources.h"
+#include "platform/Registry.h"
+#include "platform/qt/FileDialog.h"
+
+namespace editor::test {
+
+void FrameFixture::SetUp() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    for (const char* sub : {"config", "runtime", "data", "home"}) {
+        std::filesystem::create_directories(folder_ / sub);
+        std::filesystem::permissions(folder_ / sub, std::filesystem::perms::owner_all);
+    }
+    ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+    ::setenv("HOME", (folder_ / "home").c_str(), 1);
+    platform::qt::ClearMessageBoxAnswers();
+    platform::qt::ClearRecordedMessageBoxes();
+    platform::qt::ClearFileDialogAnswers();
+    platform::qt::ClearRecordedFileDialogs();
+    // A box that no test answered would wait for a user forever.
+    watchdog_ = new QTimer();
+    watchdog_->setInterval(200);
+    QObject::connect(watchdog_, &QTimer::timeout, [this] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++unexpectedBoxes_;
+            ADD_FAILURE() << "unexpected message box: " << box->text().toStdString();
+            box->reject();
+        }
+    });
+    watchdog_->start();
+}
+
+void FrameFixture::TearDown() {
+    CloseFrame();
+    delete watchdog_;
+    watchdog_ = nullptr;
+    platform::qt::ClearMessageBoxAnswers();
+    platform::qt::ClearFileDialogAnswers();
+    std::error_code ignored;
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string FrameFixture::WriteFile(const std::string& name, const std::string& content) const {
+    const std::string path = File(name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string FrameFixture::ReadFile(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string FrameFixture::SaveDefaultDocument(const std::string& name) const {
+    return WriteFile(name, std::string(config::DefaultDocumentText()));
+}
+
+std::string FrameFixture::WriteDocument(
+    const std::string& name, const std::vector<std::pair<std::string, std::string>>& values) const {
+    config::ConfigDocument document;
+    EXPECT_TRUE(document.LoadDefault());
+    for (const auto& [path, text] : values) EXPECT_TRUE(document.SetText(path, text)) << path;
+    const std::string path = File(name);
+    EXPECT_TRUE(document.Save(path));
+    return path;
+}
+
+void FrameFixture::Register(const std::string& location) {
+    UniqueHKey key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put()),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key.get(), config::ConfigValueName, REG_SZ,
+                             reinterpret_cast<const BYTE*>(location.c_str()),
+                             static_cast<DWORD>(location.size() + 1)),
+              ERROR_SUCCESS);
+}
+
+EditorFrame& FrameFixture::StartFrame(EditorFrame::Options options) {
+    frame_ = std::make_unique<EditorFrame>(std::move(options));
+    EXPECT_EQ(frame_->Create(), EditorFrame::CreateResult::Created);
+    frame_->show();
+    QApplication::setActiveWindow(frame_.get());
+    frame_->activateWindow();
+    Settle();
+    return *frame_;
+}
+
+void FrameFixture::CloseFrame() {
+    if (!frame_) return;
+    // Whatever it still holds is dropped without a question.
+    frame_->Document().SetModified(0);
+    frame_->hide();
+    frame_.reset();
+    Settle();
+}
+
+void FrameFixture::Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A loop that waits, as the program's does, so that the idle pass runs.
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void FrameFixture::Select(int category) {
+    CategoryTree* tree = frame_->Tree();
+    QTreeWidgetItem* node = nullptr;
+    switch (category) {
+        case CATEGORY_GENERAL:
+            node = tree->GeneralNode();
+            break;
+        case CATEGORY_SCHEDULE:
+            node = tree->ScheduleNode();
+            break;
+        case CATEGORY_SITES:
+            node = tree->SitesNode();
+            break;
+        case CATEGORY_ALLOWED:
+            node = tree->AllowedNode();
+            break;
+        case CATEGORY_BANNED:
+            node = tree->BannedNode();
+            break;
+        default:
+            break;
+    }
+    ASSERT_NE(node, nullptr);
+    tree->setCurrentItem(node);
+    Settle();
+}
+
+std::vector<platform::qt::MessageBoxRecord> FrameFixture::Boxes() {
+    return platform::qt::RecordedMessageBoxes();
+}
+
+void FrameFixture::Answer(int answer) { platform::qt::SetNextMessageBoxAnswer(answer); }
+
+void FrameFixture::AnswerFile(std::optional<QString> path) {
+    platform::qt::SetNextFileDialogAnswer(std::move(path));
+}
+
+std::int32_t FrameFixture::IntIn(const std::string& path, const std::string& element) {
+    config::ConfigDocument document;
+    EXPECT_TRUE(document.Load(path)) << path;
+    return document.GetInt(element);
+}
+
+}  // namespace editor::test
