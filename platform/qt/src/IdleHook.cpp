@@ -9,9 +9,16 @@ namespace platform::qt {
 namespace {
 
 // The counterparts of the messages that do not arm an idle pass: mouse movement, painting
-// and the system's timers.
+// and the system's timers; and Qt's own bookkeeping of its object tree, which has no
+// message at all (a single-shot timer leaving its parent, a widget asking to be polished).
 bool ArmsIdle(QEvent::Type type) {
     switch (type) {
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished:
+        case QEvent::ChildRemoved:
+        case QEvent::Polish:
+        case QEvent::PolishRequest:
+        case QEvent::DeferredDelete:
         case QEvent::MouseMove:
         case QEvent::HoverMove:
         case QEvent::NonClientAreaMouseMove:

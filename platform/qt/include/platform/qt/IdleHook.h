@@ -5,8 +5,10 @@
 //
 // Kept: a pass runs only after an event that arms it; mouse movement, hovering, painting
 // and timer events (the window system's own timers: caret blinking, tool-tip delays) do not
-// arm one, every other event does, posted calls included. The first pass comes when the
-// loop first waits. Events that a pass itself causes do not arm the next one.
+// arm one, nor does Qt's bookkeeping of its object tree (children added and removed,
+// polishing, deferred deletion); every other event does, posted calls included. The first
+// pass comes when the loop first waits. Events that a pass itself causes do not arm the
+// next one.
 //
 // Nested loops (modal dialogs, menus) wait on the same dispatcher, so passes run there too.
 // GUI thread only.
