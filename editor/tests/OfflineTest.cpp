@@ -41,15 +41,18 @@ class OfflineTest : public FrameFixture {};
 TEST_F(OfflineTest, WorkOfflineTogglesTheSharedStateAndTwiceReturnsIt) {
     EditorFrame& frame = StartFrame();
     ASSERT_EQ(ConnectedState(), INTERNET_STATE_CONNECTED);
-    frame.OnCommand(ID_WORK_OFFLINE);
+    // As the menu delivers it: a command that arrives with an event, so an idle pass follows.
+    const auto chooseWorkOffline = [&frame] {
+        frame.Post([&frame] { frame.OnCommand(ID_WORK_OFFLINE); });
+        Settle();
+    };
+    chooseWorkOffline();
     EXPECT_EQ(ConnectedState() & INTERNET_STATE_DISCONNECTED_BY_USER,
               INTERNET_STATE_DISCONNECTED_BY_USER);
     EXPECT_TRUE(frame.CommandState().IsChecked(ID_WORK_OFFLINE));
-    Settle();
     EXPECT_EQ(frame.Status()->Offline()->Text(), QStringLiteral("Working Offline"));
     EXPECT_EQ(frame.Status()->Offline()->IconId(), IDI_OFFLINE);
-    frame.OnCommand(ID_WORK_OFFLINE);
-    Settle();
+    chooseWorkOffline();
     EXPECT_EQ(ConnectedState(), INTERNET_STATE_CONNECTED);
     EXPECT_FALSE(frame.CommandState().IsChecked(ID_WORK_OFFLINE));
     EXPECT_EQ(frame.Status()->Offline()->Text(), QStringLiteral("Working Online"));
