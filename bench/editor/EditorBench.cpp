@@ -77,7 +77,7 @@ std::string SaveDocument(int sitesPerList) {
         !doc.AddSites(config::kAllowedListPath, Names("allowed", sitesPerList)) ||
         !doc.AddSites(config::kBannedListPath, Names("banned", sitesPerList)))
         std::abort();
-    const std::string p = Folder() + "/palisar-" + std::to_string(sitesPerList) + ".xml";
+    std::string p = Folder() + "/palisar-" + std::to_string(sitesPerList) + ".xml";
     if (!doc.Save(p)) std::abort();
     return p;
 }

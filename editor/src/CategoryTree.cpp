@@ -41,7 +41,7 @@ CategoryTree::CategoryTree(QWidget* parent) : QTreeWidget(parent) {
     // The right click has its own meaning; no context menu event goes on to the frame.
     setContextMenuPolicy(Qt::PreventContextMenu);
     // Whatever asks for a collapse, the node opens again at once.
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+    connect(this, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
         if (!AllowExpansionChange(true)) item->setExpanded(true);
     });
 }

@@ -61,7 +61,7 @@ void FrameFixture::TearDown() {
 }
 
 std::string FrameFixture::WriteFile(const std::string& name, const std::string& content) const {
-    const std::string path = File(name);
+    std::string path = File(name);
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
@@ -82,7 +82,7 @@ std::string FrameFixture::WriteDocument(
     config::ConfigDocument document;
     EXPECT_TRUE(document.LoadDefault());
     for (const auto& [path, text] : values) EXPECT_TRUE(document.SetText(path, text)) << path;
-    const std::string path = File(name);
+    std::string path = File(name);
     EXPECT_TRUE(document.Save(path));
     return path;
 }

@@ -37,7 +37,7 @@ void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 std::string Big() {
     // A document far past the engine's size bound: refused, never loaded.
     std::string text = "<Palisar>";
-    text.append(65u * 1024u * 1024u, ' ');
+    text.append(std::size_t{65} * 1024 * 1024, ' ');
     text += "</Palisar>";
     return text;
 }
