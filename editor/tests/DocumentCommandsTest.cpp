@@ -198,6 +198,28 @@ TEST_F(DocumentCommandsTest, OpenOverAnUntitledEditedDocumentAsksNothing) {
     EXPECT_FALSE(dialogs[0].mustExist) << "the Open dialog takes a name that does not exist";
 }
 
+TEST_F(DocumentCommandsTest, OpenWhileTheScheduleShowsGivesTheNewDocumentsGeneralPageUntouched) {
+    EditorFrame& frame = StartNamed();
+    Select(CATEGORY_SCHEDULE);
+    const std::string other =
+        WriteDocument("other.xml", {{"Palisar/schedule/ie/mode", "1"},
+                                    {"Palisar/schedule/ie/interval/from/Hour", "22"},
+                                    {"Palisar/general/password/enable", "1"}});
+    AnswerFile(QString::fromStdString(other));
+    frame.OnCommand(ID_FILE_OPEN);
+    Settle();
+    EXPECT_TRUE(Boxes().empty()) << "a clean document is not asked about";
+    EXPECT_EQ(frame.ShownCategory(), CATEGORY_GENERAL);
+    ASSERT_TRUE(frame.General().HasWindow());
+    EXPECT_TRUE(frame.General().Window()->IsChecked(IDC_PASSWORD_ENABLE));
+    EXPECT_EQ(frame.Document().Modified(), 0);
+    EXPECT_FALSE(frame.CommandState().IsEnabled(ID_FILE_SAVE));
+    // The page that was showing wrote nothing of the old document into the new one.
+    EXPECT_EQ(frame.Document().GetInt("Palisar/schedule/ie/mode"), 1);
+    EXPECT_EQ(frame.Document().GetInt("Palisar/schedule/ie/interval/from/Hour"), 22);
+    EXPECT_EQ(frame.Tree()->SelectedCategory(), CATEGORY_GENERAL);
+}
+
 struct QuestionCase {
     const char* name;
     bool close;  // Close, else Open
