@@ -205,6 +205,11 @@ void EditorFrame::CreateMenus() {
     }
     treeMenu_ = MakePopup(TreeMenu());
     treeMenu_->setObjectName(QStringLiteral("TreeMenu"));
+    siteMenu_ = MakePopup(SiteMenu());
+    siteMenu_->setObjectName(QStringLiteral("SiteMenu"));
+    for (QAction* action : siteMenu_->actions()) {
+        if (CommandOf(action) == ID_SITE_OPEN) siteMenu_->setDefaultAction(action);
+    }
 }
 
 QMenu* EditorFrame::MakePopup(const std::vector<PopupItem>& items) {

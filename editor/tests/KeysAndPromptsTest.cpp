@@ -220,6 +220,21 @@ TEST_F(KeysTest, TheTreeMenuOfASiteListNodeSelectsItFirstAndRoutesItsCommands) {
     EXPECT_EQ(frame.ShownCategory(), CATEGORY_SCHEDULE);
 }
 
+TEST_F(KeysTest, TheSiteListMenuHoldsItsItemsWithOpenAsTheDefault) {
+    EditorFrame& frame = StartFrame();
+    QStringList texts;
+    for (QAction* a : frame.SiteListMenu()->actions()) {
+        texts << (a->isSeparator() ? QStringLiteral("|")
+                                   : a->text() + "/" + a->shortcut().toString());
+    }
+    EXPECT_EQ(texts, (QStringList{"Open/", "New/", "|", "Modify/", "Delete/Del", "|", "Cut/Ctrl+X",
+                                  "Copy/Ctrl+C", "Paste/Ctrl+V", "|", "Check Hyperlink/", "|",
+                                  "Select All/Ctrl+A"}));
+    ASSERT_NE(frame.SiteListMenu()->defaultAction(), nullptr);
+    EXPECT_EQ(CommandOf(frame.SiteListMenu()->defaultAction()), ID_SITE_OPEN);
+    EXPECT_FALSE(frame.SiteListMenu()->defaultAction()->icon().isNull());
+}
+
 TEST_F(KeysTest, HoveringAMenuItemShowsItsPromptAndAnEmptyLineWithoutOne) {
     EditorFrame& frame = StartFrame();
     QMenu* file = frame.menuBar()->actions()[0]->menu();

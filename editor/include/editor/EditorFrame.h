@@ -99,7 +99,10 @@ public:
     // The main menu's action of a command, the toolbar's, null when there is none.
     QAction* MenuAction(int id) const;
     QAction* ToolbarAction(int id) const;
+    // Menu 204 of the tree's site-list nodes, and menu 205 of the site lists ("Open" its
+    // default item); both take the command-state table's states as they open.
     QMenu* SiteNodeMenu() const { return treeMenu_; }
+    QMenu* SiteListMenu() const { return siteMenu_; }
     platform::qt::AcceleratorTable* Accelerators() const { return accelerators_; }
     platform::qt::IdleHook* Idle() const { return idle_; }
     bool IsToolbarShown() const { return toolbarShown_; }
@@ -152,6 +155,7 @@ private:
     QWidget* rightPane_ = nullptr;
     CategoryTree* tree_ = nullptr;
     QMenu* treeMenu_ = nullptr;
+    QMenu* siteMenu_ = nullptr;
     GeneralPage general_;
     SchedulePage schedule_;
     std::unique_ptr<SiteListPane> siteList_;
