@@ -19,7 +19,10 @@ int RunQuillet(EditorFrame::Options options) {
     // the frame window is destroyed does.
     QObject::connect(
         &frame, &EditorFrame::Closed, &loop, [&loop] { loop.exit(1); }, Qt::QueuedConnection);
+    // Shown and activated, as the platform's show command does: the tree then gets the focus
+    // and selects its first node, which shows the General page.
     frame.show();
+    frame.activateWindow();
     return loop.exec();
 }
 

@@ -239,10 +239,12 @@ class ProgramTest : public FrameFixture {};
 
 TEST_F(ProgramTest, EndsWithOneAfterTheWindowCloses) {
     bool closed = false;
-    QTimer::singleShot(100, [&] {
+    QTimer::singleShot(300, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* frame = qobject_cast<EditorFrame*>(w); frame && frame->isVisible()) {
                 EXPECT_EQ(frame->windowTitle(), QStringLiteral("Untitled - Palisar config"));
+                // Shown and activated: the tree took the focus and the General page shows.
+                EXPECT_EQ(frame->ShownCategory(), CATEGORY_GENERAL);
                 // Untitled and modified: closed without a question, its changes lost.
                 frame->close();
                 closed = true;
