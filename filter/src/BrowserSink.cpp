@@ -26,11 +26,6 @@ std::string_view UrlText(const VARIANT& v) {
     return {};
 }
 
-std::optional<std::string> TextOf(const PageHost& host) {
-    if (!host.Present()) return std::nullopt;
-    return host.Text();
-}
-
 }  // namespace
 
 BrowserSink::BrowserSink() {
@@ -42,22 +37,20 @@ BrowserSink::BrowserSink() {
 }
 
 BrowserSink::~BrowserSink() {
-    // The page may keep its handlers longer than the sink lives.
+    // Disconnected already (the handlers' references kept the sink until then); the page
+    // may keep its handlers longer than the sink lives.
+    module::Unlock();
+}
+
+void BrowserSink::DisconnectPageHandlers() {
     onLoad_->Disconnect();
     onBeforeUnload_->Disconnect();
     onReadyStateChange_->Disconnect();
-    module::Unlock();
 }
 
 void BrowserSink::Attach(Main* filter, IUnknown* site) {
     filter_ = filter;
-    bool block = false;
-    FilterSettings& settings = filter->Settings();
-    if (settings.IsActive()) {
-        MutexLock settingsLock(settings.Lock());
-        block = settings.PopupLocked();
-    }
-    blockNewWindows_.store(block, std::memory_order_release);
+    blockNewWindows_.store(filter->Settings().IsPopupBlockingOn(), std::memory_order_release);
 
     if (FAILED(site->QueryInterface(IID_IWebBrowser2, browser_.PutVoid())) || !browser_) return;
     const auto container = browser_.As<IConnectionPointContainer>();
@@ -134,26 +127,24 @@ void BrowserSink::BeforeNavigate2(DISPPARAMS& params) {
     const std::string_view text = UrlText(url);
     VARIANT& cancel = params.rgvarg[0];
 
-    FilterSettings& settings = filter_->Settings();
-    MutexLock filterLock(filter_->FilterLock());
-    MutexLock sinkLock(lock_.sinkLock);
+    // The scan needs no lock; what it found is recorded under the filter lock.
     HostBuffer host;
     const int scheme = ParseUrl(text, host);
+    FilterSettings& settings = filter_->Settings();
+    MutexLock filterLock(filter_->FilterLock());
     scheme_.store(scheme, std::memory_order_release);
     if (!IsHttpScheme(scheme)) {
-        pendingHost_.Reset();
+        filter_->SetPendingHost(this, nullptr);
         return;
     }
-    pendingHost_.Assign(host);
     bool allowed = true;
     if (settings.IsActive()) {
         MutexLock settingsLock(settings.Lock());
-        allowed = settings.IsHostAllowedLocked(host.View());
+        allowed = settings.IsHostAllowedLocked(host);
     }
-    if (!allowed) {
-        if (cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal) *cancel.pboolVal = 1;
-        pendingHost_.Reset();
-    }
+    if (!allowed && cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal) *cancel.pboolVal = 1;
+    // A refused page is not being opened: it has no host.
+    filter_->SetPendingHost(this, allowed ? &host : nullptr);
 }
 
 void BrowserSink::NewWindow2(DISPPARAMS& params) {
@@ -161,20 +152,15 @@ void BrowserSink::NewWindow2(DISPPARAMS& params) {
     VARIANT& cancel = params.rgvarg[0];
     if (cancel.vt != (VT_BYREF | VT_BOOL) || !cancel.pboolVal) return;
     MutexLock filterLock(filter_->FilterLock());
-    MutexLock sinkLock(lock_.sinkLock);
     *cancel.pboolVal = BlockNewWindows() ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
 int BrowserSink::RecordPage(std::string_view url) {
-    MutexLock filterLock(filter_->FilterLock());
-    MutexLock sinkLock(lock_.sinkLock);
     HostBuffer host;
     const int scheme = ParseUrl(url, host);
+    MutexLock filterLock(filter_->FilterLock());
     scheme_.store(scheme, std::memory_order_release);
-    if (IsHttpScheme(scheme))
-        currentHost_.Assign(host);
-    else
-        currentHost_.Reset();
+    filter_->SetCurrentHost(this, IsHttpScheme(scheme) ? &host : nullptr);
     return scheme;
 }
 
@@ -255,46 +241,43 @@ void BrowserSink::OnQuit() {
     if (quitting_.exchange(true, std::memory_order_acq_rel)) return;  // one quit per window
     // Keeps this sink alive through the rest of the event, whatever the browser releases.
     ComPtr<BrowserSink> self(this);
-    ComPtr<BrowserSink> registryReference = filter_->DetachBrowser(browser_.Get());
+    ComPtr<BrowserSink> listReference = filter_->DetachBrowser(browser_.Get());
     blockNewWindows_.store(PopupBlockingOn(), std::memory_order_release);
     if (IsHttpScheme(Scheme())) {
         try {
-            std::thread(&BrowserSink::WatchQuit, self, std::move(registryReference)).detach();
+            std::thread(&BrowserSink::WatchQuit, self, std::move(listReference)).detach();
             return;
         } catch (const std::system_error&) {
             // No thread: unsubscribe at once below.
         }
     }
-    Unsubscribe(std::move(registryReference));
+    Unsubscribe(std::move(listReference));
 }
 
-void BrowserSink::WatchQuit(ComPtr<BrowserSink> self, ComPtr<BrowserSink> registryReference) {
+void BrowserSink::WatchQuit(ComPtr<BrowserSink> self, ComPtr<BrowserSink> listReference) {
     // The thread runs library code until its very end.
     module::ScopedLock running;
     while (IsWindow(self->window_)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    self->Unsubscribe(std::move(registryReference));
+    self->Unsubscribe(std::move(listReference));
     self.Reset();
 }
 
-void BrowserSink::Unsubscribe(ComPtr<BrowserSink> registryReference) {
+void BrowserSink::Unsubscribe(ComPtr<BrowserSink> listReference) {
     if (subscribed_.exchange(false, std::memory_order_acq_rel) && connection_)
         connection_->Unadvise(cookie_);
-    registryReference.Reset();
-}
-
-bool BrowserSink::IsSameSiteLocked(const HostBuffer& requestHost) const {
-    return IsSameSiteHost(pendingHost_.Get(), requestHost) ||
-           IsSameSiteHost(currentHost_.Get(), requestHost);
+    // No browser event comes any more; page events find their handlers disconnected.
+    DisconnectPageHandlers();
+    listReference.Reset();
 }
 
 std::optional<std::string> BrowserSink::PendingHost() {
-    MutexLock lock(lock_.sinkLock);
-    return TextOf(pendingHost_);
+    if (!filter_) return std::nullopt;
+    return filter_->PendingHostOf(this);
 }
 
 std::optional<std::string> BrowserSink::CurrentHost() {
-    MutexLock lock(lock_.sinkLock);
-    return TextOf(currentHost_);
+    if (!filter_) return std::nullopt;
+    return filter_->CurrentHostOf(this);
 }
 
 }  // namespace filter

@@ -50,10 +50,14 @@ Main::~Main() {
     gProcessFilter.compare_exchange_strong(self, nullptr);
     std::vector<Entry> entries;
     {
-        MutexLock registryLock(registryLock_.registryLock);
-        entries.swap(registry_);
+        MutexLock windowList(windowListLock_.windowListLock);
+        entries.swap(windows_);
     }
-    // The sinks go outside the lock: their last release may run arbitrary browser code.
+    // The sinks go outside the lock: their last release may run arbitrary browser code. A
+    // window that never quit still has its page handlers holding its sink.
+    for (const Entry& entry : entries) {
+        if (entry.sink) entry.sink->DisconnectPageHandlers();
+    }
     entries.clear();
 }
 
@@ -93,12 +97,20 @@ void Main::AttachBrowser(IUnknown* site) {
         }
     }
     const ComPtr<IUnknown> identity = IdentityOf(site);
-    MutexLock registryLock(registryLock_.registryLock);
-    for (const Entry& entry : registry_) {
-        if (entry.site == identity) return;
+    {
+        MutexLock windowList(windowListLock_.windowListLock);
+        for (const Entry& entry : windows_) {
+            if (entry.site == identity) return;
+        }
     }
+    // The lifecycle lock keeps other windows from coming or going until the new one is in.
     auto sink = platform::MakeComObject<BrowserSink>();
-    registry_.push_back(Entry{identity, sink});
+    {
+        MutexLock filterLock(filterLock_.filterLock);
+        pages_.push_back(WindowPages{sink.Get(), {}, {}});
+    }
+    MutexLock windowList(windowListLock_.windowListLock);
+    windows_.push_back(Entry{identity, sink});
     sink->Attach(this, site);
 }
 
@@ -139,8 +151,8 @@ void Main::OnScheduleTimer() {
         MessageBoxA(GetForegroundWindow(), text.c_str(), "Palisar", MB_OK | MB_ICONERROR);
         std::vector<ComPtr<IUnknown>> sites;
         {
-            MutexLock registryLock(registryLock_.registryLock);
-            for (const Entry& entry : registry_) sites.push_back(entry.site);
+            MutexLock windowList(windowListLock_.windowListLock);
+            for (const Entry& entry : windows_) sites.push_back(entry.site);
         }
         for (const ComPtr<IUnknown>& site : sites) QuitBrowser(site.Get());
     }
@@ -154,15 +166,26 @@ ComPtr<BrowserSink> Main::DetachBrowser(IWebBrowser2* browser) {
     MutexLock lifecycle(lifecycleLock_.lifecycleLock);
     bool last = false;
     {
-        MutexLock registryLock(registryLock_.registryLock);
-        for (auto it = registry_.begin(); it != registry_.end(); ++it) {
-            if (it->site == identity) {
-                removed = std::move(it->sink);
-                registry_.erase(it);
+        MutexLock filterLock(filterLock_.filterLock);
+        {
+            MutexLock windowList(windowListLock_.windowListLock);
+            for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+                if (it->site == identity) {
+                    removed = std::move(it->sink);
+                    windows_.erase(it);
+                    break;
+                }
+            }
+            last = windows_.empty();
+        }
+        // Its page hosts no longer count for requests.
+        for (auto it = pages_.begin(); removed && it != pages_.end(); ++it) {
+            if (it->window == removed.Get()) {
+                pages_.erase(it);
+                PublishPageHosts();
                 break;
             }
         }
-        last = registry_.empty();
     }
     // The first window's gate may still run (a window that closes meanwhile must not end
     // the run it is starting).
@@ -202,8 +225,8 @@ void Main::ReloadThread(ComPtr<Main> self) {
 }
 
 std::size_t Main::WindowCount() {
-    MutexLock registryLock(registryLock_.registryLock);
-    return registry_.size();
+    MutexLock windowList(windowListLock_.windowListLock);
+    return windows_.size();
 }
 
 bool Main::IsRunning() {

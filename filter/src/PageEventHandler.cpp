@@ -12,6 +12,15 @@ PageEventHandler::PageEventHandler(BrowserSink* sink, Operation operation)
 
 PageEventHandler::~PageEventHandler() { module::Unlock(); }
 
+void PageEventHandler::Disconnect() {
+    platform::ComPtr<BrowserSink> dropped;
+    {
+        MutexLock lock(mutex_);
+        dropped = std::move(sink_);
+    }
+    // Released outside the lock: it may be the sink's last reference.
+}
+
 HRESULT PageEventHandler::GetTypeInfoCount(UINT* pctinfo) {
     if (!pctinfo) return E_POINTER;
     *pctinfo = 0;
@@ -30,7 +39,13 @@ HRESULT PageEventHandler::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) 
 HRESULT PageEventHandler::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS* pDispParams, VARIANT*,
                                  EXCEPINFO*, UINT*) {
     if (!pDispParams) return E_INVALIDARG;
-    if (BrowserSink* sink = sink_.load(std::memory_order_acquire)) (sink->*operation_)();
+    platform::ComPtr<BrowserSink> sink;
+    {
+        MutexLock lock(mutex_);
+        sink = sink_;
+    }
+    // The copy keeps the sink alive through the call, whoever lets go of it meanwhile.
+    if (sink) (sink.Get()->*operation_)();
     return S_OK;
 }
 

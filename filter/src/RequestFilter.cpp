@@ -1,21 +1,93 @@
 // The request filter: the filter object as the "http" namespace handler's protocol. Every
 // request of the process comes through this one object on whatever thread binds it, so
-// everything per request lives on the stack: the URL is parsed once, for its scheme and its
-// host together, and the host is compared against every window's page hosts.
+// everything per request lives on the stack: the URL is scanned once, for its scheme and its
+// host together, and the host is compared against the published table of every window's
+// page hosts. The decision takes no lock.
+//
+// The page hosts themselves are written here too: under the filter lock a window records
+// the host of the page it opens or shows, and whenever that changes which hosts a request
+// may go to, the table is rebuilt and published.
 #include "filter/BrowserSink.h"
 #include "filter/Main.h"
 
 namespace filter {
+namespace {
+
+bool SameText(const PageHost& a, const PageHost& b) {
+    return a.Present() == b.Present() && (!a.Present() || a.Text() == b.Text());
+}
+
+// A window's table entries are its distinct hosts: a host that is absent or equal to the
+// window's other host adds no entry of its own.
+bool Covered(const PageHost& host, const PageHost& other) {
+    return !host.Present() || SameText(host, other);
+}
+
+void Assign(PageHost& page, const HostBuffer* host) {
+    if (host)
+        page.Assign(*host);
+    else
+        page.Reset();
+}
+
+}  // namespace
+
+Main::WindowPages* Main::PagesOf(const BrowserSink* window) {
+    for (WindowPages& pages : pages_) {
+        if (pages.window == window) return &pages;
+    }
+    return nullptr;
+}
+
+void Main::PublishPageHosts() {
+    pageHosts_.Draft();
+    for (const WindowPages& pages : pages_) {
+        if (pages.pending.Present()) pageHosts_.Add(pages.pending);
+        if (pages.current.Present() && !SameText(pages.current, pages.pending))
+            pageHosts_.Add(pages.current);
+    }
+    pageHosts_.Publish();
+}
+
+// When one of a window's two hosts changes, its distinct hosts stay the same only if the
+// old and the new value both add nothing beside the other host: navigating within the page
+// shown, or leaving it for a refused host, publishes nothing.
+void Main::SetPendingHost(const BrowserSink* window, const HostBuffer* host) {
+    WindowPages* pages = PagesOf(window);
+    if (!pages) return;
+    // An equal host changes nothing (its storage is kept).
+    if (host ? pages->pending.SameTextAs(*host) : !pages->pending.Present()) return;
+    const bool wasCovered = Covered(pages->pending, pages->current);
+    Assign(pages->pending, host);
+    if (!(wasCovered && Covered(pages->pending, pages->current))) PublishPageHosts();
+}
+
+void Main::SetCurrentHost(const BrowserSink* window, const HostBuffer* host) {
+    WindowPages* pages = PagesOf(window);
+    if (!pages) return;
+    if (host ? pages->current.SameTextAs(*host) : !pages->current.Present()) return;
+    const bool wasCovered = Covered(pages->current, pages->pending);
+    Assign(pages->current, host);
+    if (!(wasCovered && Covered(pages->current, pages->pending))) PublishPageHosts();
+}
+
+std::optional<std::string> Main::PendingHostOf(const BrowserSink* window) {
+    MutexLock filterLock(filterLock_.filterLock);
+    const WindowPages* pages = PagesOf(window);
+    if (!pages || !pages->pending.Present()) return std::nullopt;
+    return pages->pending.Text();
+}
+
+std::optional<std::string> Main::CurrentHostOf(const BrowserSink* window) {
+    MutexLock filterLock(filterLock_.filterLock);
+    const WindowPages* pages = PagesOf(window);
+    if (!pages || !pages->current.Present()) return std::nullopt;
+    return pages->current.Text();
+}
+
 bool Main::IsRequestHostAllowed(const HostBuffer& host) {
     if (!settings_.IsBannerBlockingOn()) return true;
-    MutexLock filterLock(filterLock_.filterLock);
-    MutexLock registryLock(registryLock_.registryLock);
-    for (const Entry& entry : registry_) {
-        BrowserSink& sink = *entry.sink;
-        MutexLock sinkLock(sink.Lock());
-        if (sink.IsSameSiteLocked(host)) return true;
-    }
-    return false;
+    return pageHosts_.AnySameSite(host);
 }
 
 bool Main::IsRequestAllowed(std::string_view url) {

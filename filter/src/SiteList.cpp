@@ -1,5 +1,6 @@
 #include "filter/SiteList.h"
 
+#include "filter/HostHash.h"
 #include "platform/TextCase.h"
 
 #include <algorithm>
@@ -70,6 +71,17 @@ void SiteList::Clear() {
     std::vector<std::uint64_t>().swap(keys_);
     std::vector<Span>().swap(spans_);
     std::vector<std::vector<std::uint64_t>>().swap(index_);
+    std::vector<Slot>().swap(slots_);
+    hasNonAscii_ = false;
+}
+
+void SiteList::Swap(SiteList& other) noexcept {
+    arena_.swap(other.arena_);
+    keys_.swap(other.keys_);
+    spans_.swap(other.spans_);
+    index_.swap(other.index_);
+    slots_.swap(other.slots_);
+    std::swap(hasNonAscii_, other.hasNonAscii_);
 }
 
 void SiteList::Append(std::string_view name) {
@@ -96,6 +108,7 @@ void SiteList::Sort() {
     spans_.swap(spans);
     arena_.shrink_to_fit();
     BuildIndex();
+    BuildHashIndex();
 }
 
 namespace {
@@ -146,8 +159,107 @@ std::size_t SiteList::LowerBound(std::uint64_t key) const {
     return count;
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+
+// CompareNoCase equality of two ASCII texts.
+bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    }
+    return true;
+}
+
+// HashHost of the ASCII capitals of an ASCII text, without a copy of it.
+std::uint64_t HashOfAsciiCapitals(std::string_view name) {
+    HostHasher hasher;
+    for (std::size_t i = 0; i < name.size(); i += 8) {
+        char word[8] = {};
+        const std::size_t n = std::min<std::size_t>(8, name.size() - i);
+        for (std::size_t k = 0; k < n; ++k) word[k] = AsciiUpper(name[i + k]);
+        std::uint64_t value;
+        std::memcpy(&value, word, 8);
+        hasher.Word(value);
+    }
+    return hasher.Finish(name.size());
+}
+
+std::size_t SlotOf(std::uint64_t hash, std::size_t mask) {
+    return static_cast<std::size_t>(hash) & mask;
+}
+
+std::uint32_t TagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+}  // namespace
+
+void SiteList::BuildHashIndex() {
+    std::vector<Slot>().swap(slots_);
+    hasNonAscii_ = false;
+    std::size_t ascii = 0;
+    for (const Span span : spans_) {
+        if (IsAscii(Name(span)))
+            ++ascii;
+        else
+            hasNonAscii_ = true;
+    }
+    if (ascii == 0) return;
+    std::size_t size = 16;
+    while (size < 2 * ascii) size *= 2;
+    slots_.assign(size, Slot{0, 0});
+    const std::size_t mask = size - 1;
+    for (std::size_t position = 0; position < spans_.size(); ++position) {
+        const std::string_view name = Name(spans_[position]);
+        if (!IsAscii(name)) continue;
+        const std::uint64_t hash = HashOfAsciiCapitals(name);
+        std::size_t at = SlotOf(hash, mask);
+        bool present = false;
+        for (; slots_[at].position != 0; at = (at + 1) & mask) {
+            // Duplicates stay in the list; one of them in the table answers for all.
+            if (slots_[at].tag == TagOf(hash) &&
+                AsciiEqualNoCase(Name(spans_[slots_[at].position - 1]), name)) {
+                present = true;
+                break;
+            }
+        }
+        if (!present) slots_[at] = Slot{TagOf(hash), static_cast<std::uint32_t>(position + 1)};
+    }
+}
+
+bool SiteList::HashContains(std::string_view host, std::uint64_t hash) const {
+    if (slots_.empty()) return false;
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = TagOf(hash);
+    for (std::size_t at = SlotOf(hash, mask);; at = (at + 1) & mask) {
+        const Slot slot = slots_[at];
+        if (slot.position == 0) return false;
+        if (slot.tag == tag && AsciiEqualNoCase(Name(spans_[slot.position - 1]), host)) return true;
+    }
+}
+
 bool SiteList::Contains(std::string_view host) const {
     if (keys_.empty()) return false;
+    if (!IsAscii(host)) return SortedContains(host);
+    return Contains(host, true, HashOfAsciiCapitals(host));
+}
+
+bool SiteList::Contains(std::string_view host, bool ascii, std::uint64_t hash) const {
+    if (keys_.empty()) return false;
+    if (!ascii) return SortedContains(host);
+    if (HashContains(host, hash)) return true;
+    // Only a non-ASCII name can still equal an ASCII host.
+    return hasNonAscii_ && SortedContains(host);
+}
+
+bool SiteList::SortedContains(std::string_view host) const {
     const std::uint64_t key = KeyOf(host);
     std::size_t low = LowerBound(key);
     if (low == keys_.size() || keys_[low] != key) return false;
@@ -176,7 +288,7 @@ std::size_t SiteList::HeapBytes() const {
     std::size_t index = index_.capacity() * sizeof(std::vector<std::uint64_t>);
     for (const auto& level : index_) index += level.capacity() * sizeof(std::uint64_t);
     return arena + keys_.capacity() * sizeof(std::uint64_t) + spans_.capacity() * sizeof(Span) +
-           index;
+           index + slots_.capacity() * sizeof(Slot);
 }
 
 }  // namespace filter

@@ -4,15 +4,14 @@
 // request filter reads), appends the footer to finished pages and follows the page's
 // loading state through three page handlers.
 //
-// Locks: the page hosts are written under the filter lock and then the sink lock, and read
-// by the request filter under the filter lock, the registry lock and the sink lock, so a
-// request sees a host before or after an update, never halfway. `scheme` and
-// `blockNewWindows` are single atomic words, written inside those locks where the
-// algorithm says so and read without them.
+// Locks: the page hosts live in the filter object (Main::SetPendingHost, SetCurrentHost),
+// written under the filter lock, which also publishes them for the request filter; a
+// request therefore sees each host before or after an update, never halfway. `scheme` and
+// `blockNewWindows` are single atomic words, written inside the filter lock where the
+// algorithm says so and read without it.
 #pragma once
 
 #include "filter/Main.h"
-#include "filter/LockOrder.h"
 #include "filter/PageEventHandler.h"
 #include "filter/UrlHost.h"
 #include "platform/Com.h"
@@ -29,8 +28,11 @@ public:
     BrowserSink();
 
     // Run once when the sink is made: remembers the filter and the browser, subscribes to
-    // the browser's events and reads its window. Called under the filter's registry lock.
-    void Attach(Main* filter, IUnknown* site) REQUIRES(filter->RegistryLock());
+    // the browser's events and reads its window. Called under the filter's window list lock.
+    void Attach(Main* filter, IUnknown* site) REQUIRES(filter->WindowListLock());
+    // Lets go of the page handlers' references to this sink (PageEventHandler.h); done when
+    // the sink unsubscribes, or by the filter object for a sink that never did.
+    void DisconnectPageHandlers();
 
     // IDispatch: DWebBrowserEvents2
     HRESULT GetTypeInfoCount(UINT* pctinfo) override;
@@ -45,10 +47,6 @@ public:
     void OnReadyStateChange();
     void OnBeforeUnload();
     void OnPageLoad();
-
-    // For the request filter, which holds the filter and registry locks and takes this one.
-    Mutex& Lock() RETURN_CAPABILITY(lock_.sinkLock) { return lock_.sinkLock; }
-    bool IsSameSiteLocked(const HostBuffer& requestHost) const REQUIRES(lock_.sinkLock);
 
     // For tests.
     std::optional<std::string> PendingHost();
@@ -66,19 +64,20 @@ private:
     void NavigateComplete2(DISPPARAMS& params);
     void DocumentComplete(DISPPARAMS& params);
     void OnQuit();
-    // Step 2 of NavigateComplete2 and DocumentComplete; gives the new scheme.
+    // Records a completed top-level page (NavigateComplete2, DocumentComplete): its scheme,
+    // and its host for an http(s) page, else no host; gives the new scheme.
     int RecordPage(std::string_view url);
     void HookPage();
     void InsertFooter();
     platform::ComPtr<IHTMLDocument2> CurrentDocument() const;
     platform::ComPtr<IHTMLWindow2> CurrentWindow() const;
     bool PopupBlockingOn() const;
-    // Ends the event subscription; `registryReference` is the reference the registry held
-    // (null when the registry had none), given back afterwards.
-    void Unsubscribe(platform::ComPtr<BrowserSink> registryReference);
+    // Ends the event subscription and disconnects the page handlers; `listReference` is the
+    // reference the window list held (null when it had none), given back afterwards.
+    void Unsubscribe(platform::ComPtr<BrowserSink> listReference);
     // The quit thread: waits for the window to be destroyed, then unsubscribes.
     static void WatchQuit(platform::ComPtr<BrowserSink> self,
-                          platform::ComPtr<BrowserSink> registryReference);
+                          platform::ComPtr<BrowserSink> listReference);
 
     Main* filter_ = nullptr;  // back pointer, not a reference
     platform::ComPtr<IWebBrowser2> browser_;
@@ -88,9 +87,6 @@ private:
     std::atomic<bool> subscribed_{false};
     std::atomic<bool> quitting_{false};
 
-    SinkLockLevel lock_;
-    PageHost pendingHost_ GUARDED_BY(lock_.sinkLock);
-    PageHost currentHost_ GUARDED_BY(lock_.sinkLock);
     std::atomic<int> scheme_{-1};
     std::atomic<bool> blockNewWindows_{false};
 

@@ -4,22 +4,26 @@
 // protocol), enforces the browser's schedule on a 30-second timer and reloads its settings
 // when the reload event is set.
 //
-// Locks, in the one order they are taken (the compiler checks it, see ThreadAnnotations.h):
-//   lifecycle lock  - start and end of the filter's run (gate state, session, timer);
-//                     never held while a window is asked to quit or a dialog runs
-//   filter lock     - taken by event handling and the request filter before any sink lock
-//   registry lock   - the browser registry
-//   sink lock       - one BrowserSink's page hosts (BrowserSink.h)
-//   settings lock   - FilterSettings, innermost
+// Locks, in the one order they are taken (LockOrder.h has the whole order, the compiler
+// checks it, see ThreadAnnotations.h):
+//   lifecycle lock    - start and end of the filter's run (gate state, session, timer);
+//                       never held while a window is asked to quit or a dialog runs
+//   filter lock       - taken by event handling to record a window's page hosts and
+//                       rebuild the page-host table
+//   window list lock  - the list of browser windows and their sinks
+//   settings lock     - FilterSettings, innermost
+// A request decision takes none of them: it reads the published page-host table.
 #pragma once
 
 #include "filter/ClassIds.h"
 #include "filter/FilterSettings.h"
 #include "filter/LockOrder.h"
+#include "filter/PageHostTable.h"
 #include "filter/UrlHost.h"
 #include "platform/Com.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,32 +89,44 @@ public:
 
     // --- for the browser sinks
     Mutex& FilterLock() RETURN_CAPABILITY(filterLock_.filterLock) { return filterLock_.filterLock; }
-    Mutex& RegistryLock() RETURN_CAPABILITY(registryLock_.registryLock) {
-        return registryLock_.registryLock;
+    Mutex& WindowListLock() RETURN_CAPABILITY(windowListLock_.windowListLock) {
+        return windowListLock_.windowListLock;
     }
     FilterSettings& Settings() { return settings_; }
-    // Removes the browser's entry and hands the registry's reference to the caller; ends the
+    // Records the host of the page a window is opening (pending) or shows (current); null
+    // makes it absent. A window that has left the list records nothing.
+    void SetPendingHost(const BrowserSink* window, const HostBuffer* host)
+        REQUIRES(filterLock_.filterLock);
+    void SetCurrentHost(const BrowserSink* window, const HostBuffer* host)
+        REQUIRES(filterLock_.filterLock);
+    // Removes the browser's entry and hands the list's reference to the caller; ends the
     // filter's run when it was the last window.
     platform::ComPtr<BrowserSink> DetachBrowser(IWebBrowser2* browser)
-        EXCLUDES(lifecycleLock_.lifecycleLock);
+        EXCLUDES(lifecycleLock_.lifecycleLock, filterLock_.filterLock);
 
-    // --- the request decision
-    bool IsRequestAllowed(std::string_view url)
-        EXCLUDES(filterLock_.filterLock, registryLock_.registryLock);
+    // --- the request decision, with no lock
+    bool IsRequestAllowed(std::string_view url);
     // The same for a request whose host was taken once by ExtractHost.
-    bool IsRequestHostAllowed(const HostBuffer& host)
-        EXCLUDES(filterLock_.filterLock, registryLock_.registryLock);
+    bool IsRequestHostAllowed(const HostBuffer& host);
 
     // --- lifecycle
     void AttachBrowser(IUnknown* site)
-        EXCLUDES(lifecycleLock_.lifecycleLock, registryLock_.registryLock);
-    void OnScheduleTimer() EXCLUDES(registryLock_.registryLock);
+        EXCLUDES(lifecycleLock_.lifecycleLock, filterLock_.filterLock,
+                 windowListLock_.windowListLock);
+    void OnScheduleTimer() EXCLUDES(windowListLock_.windowListLock);
     static void QuitBrowser(IUnknown* site);
     // The filter object the schedule timer acts on (the timer callback gets no object).
     static Main* ProcessFilter();
 
     // --- for tests
-    std::size_t WindowCount() EXCLUDES(registryLock_.registryLock);
+    std::size_t WindowCount() EXCLUDES(windowListLock_.windowListLock);
+    // A window's recorded page hosts; nothing when absent.
+    std::optional<std::string> PendingHostOf(const BrowserSink* window)
+        EXCLUDES(filterLock_.filterLock);
+    std::optional<std::string> CurrentHostOf(const BrowserSink* window)
+        EXCLUDES(filterLock_.filterLock);
+    // Hosts in the published page-host table.
+    std::size_t PublishedPageHosts() const { return pageHosts_.PublishedSize(); }
     bool IsRunning() EXCLUDES(lifecycleLock_.lifecycleLock);
     bool ReloadThreadStarted() const { return reloadThreadStarted_.load(); }
     UINT_PTR TimerId() EXCLUDES(lifecycleLock_.lifecycleLock);
@@ -124,18 +140,31 @@ private:
         platform::ComPtr<IUnknown> site;  // identity (the site's IUnknown)
         platform::ComPtr<BrowserSink> sink;
     };
+    // A window's page hosts as the request filter sees them.
+    struct WindowPages {
+        const BrowserSink* window;
+        PageHost pending;
+        PageHost current;
+    };
 
     void StartupGate(IUnknown* site)
-        EXCLUDES(lifecycleLock_.lifecycleLock, registryLock_.registryLock);
+        EXCLUDES(lifecycleLock_.lifecycleLock, windowListLock_.windowListLock);
     void StartReloadThread();
     static void ReloadThread(platform::ComPtr<Main> self);
+    WindowPages* PagesOf(const BrowserSink* window) REQUIRES(filterLock_.filterLock);
+    // Rebuilds and publishes the page-host table from `pages_`.
+    void PublishPageHosts() REQUIRES(filterLock_.filterLock);
 
     LifecycleLockLevel lifecycleLock_;
     FilterLockLevel filterLock_;
-    RegistryLockLevel registryLock_;
+    WindowListLockLevel windowListLock_;
 
     FilterSettings settings_;
-    std::vector<Entry> registry_ GUARDED_BY(registryLock_.registryLock);
+    // The browser windows in the order they came, each with its sink.
+    std::vector<Entry> windows_ GUARDED_BY(windowListLock_.windowListLock);
+    std::vector<WindowPages> pages_ GUARDED_BY(filterLock_.filterLock);
+    // Written only in PublishPageHosts, read by requests without a lock.
+    PageHostTable pageHosts_;
 
     // Between the first window's arrival and the last window's departure the filter runs;
     // `starting` covers the first window's gate, during which no departure ends the run.

@@ -1,12 +1,19 @@
 // A DHTML event handler that forwards the page's event to one operation of its browser sink.
-// The page keeps its own reference to the handler and may outlive the sink, so the sink
-// disconnects its handlers when it goes; a disconnected handler does nothing.
+//
+// The rule that keeps a page event from reaching a destroyed sink: the handler holds a
+// counted reference to its sink from its creation until Disconnect, and a call copies that
+// reference (under the handler's lock) before it runs, so a sink lives at least as long as
+// any call into it. The sink disconnects its handlers when it unsubscribes from its browser
+// (and the filter object does for a sink that never did); from then on the page may keep
+// and fire the handler, which does nothing, and the sink goes with its last reference,
+// whichever thread drops it.
+//
+// The handler's lock guards only that reference; nothing is called while it is held.
 #pragma once
 
+#include "filter/Mutex.h"
 #include "platform/ComObject.h"
 #include "platform/Dispatch.h"
-
-#include <atomic>
 
 namespace filter {
 
@@ -16,9 +23,10 @@ class PageEventHandler final : public platform::ComObject<IDispatch> {
 public:
     using Operation = void (BrowserSink::*)();
 
+    // Takes a reference to the sink.
     PageEventHandler(BrowserSink* sink, Operation operation);
 
-    void Disconnect() { sink_.store(nullptr, std::memory_order_release); }
+    void Disconnect() EXCLUDES(mutex_);
 
     HRESULT GetTypeInfoCount(UINT* pctinfo) override;
     HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
@@ -31,7 +39,8 @@ public:
 private:
     ~PageEventHandler() override;
 
-    std::atomic<BrowserSink*> sink_;  // not a reference
+    Mutex mutex_;
+    platform::ComPtr<BrowserSink> sink_ GUARDED_BY(mutex_);
     const Operation operation_;
 };
 

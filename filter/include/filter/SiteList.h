@@ -20,6 +20,16 @@
 // below, up to a top level of at most 256 keys. A lookup searches the top level and then one
 // block of 16 neighbouring keys per level, so it waits for a few cache lines instead of one
 // per halving step of a plain binary search over a large array.
+//
+// Beside the sorted list sits the index that answers nearly every lookup in one probe: an
+// open-addressing hash table of the ASCII names (HashHost of their ASCII capitals, load at
+// most one half), each slot a 32-bit tag of the hash and the name's position. A lookup of an
+// ASCII host (hashed already by the URL scan) probes it and compares a whole name only where
+// the tag agrees. Under CompareNoCase an ASCII host can equal an ASCII name only when their
+// ASCII capitals are equal, so the table decides alone for lists of ASCII names; where a
+// non-ASCII unit takes part (a non-ASCII host, or a list that holds non-ASCII names, some of
+// which compare equal to ASCII hosts: dotless i, long s), the sorted list decides as before.
+// Every answer stays the binary search's.
 #pragma once
 
 #include <cstddef>
@@ -33,12 +43,17 @@ namespace filter {
 class SiteList {
 public:
     void Clear();
+    void Swap(SiteList& other) noexcept;
     // Appends a name as it stands (the caller has upper-cased it); the list is unsorted
     // until Sort.
     void Append(std::string_view name);
     void Sort();
-    // Exact match ignoring case, by binary search; an empty list finds nothing.
+    // Exact match ignoring case, as a binary search with CompareNoCase finds it; an empty
+    // list finds nothing.
     bool Contains(std::string_view host) const;
+    // The same for a host whose facts the URL scan found (`hash` is HashHost of the host,
+    // which is upper-cased when it is ASCII).
+    bool Contains(std::string_view host, bool ascii, std::uint64_t hash) const;
 
     std::size_t Size() const { return keys_.size(); }
     bool Empty() const { return keys_.empty(); }
@@ -55,17 +70,28 @@ private:
         std::uint32_t length;
     };
 
+    struct Slot {
+        std::uint32_t tag;       // the hash's high half
+        std::uint32_t position;  // in the sorted list, plus one; 0 for an empty slot
+    };
+
     static constexpr std::size_t kFanOut = 16;
 
     std::string_view Name(Span span) const { return {arena_.data() + span.offset, span.length}; }
     void BuildIndex();
+    void BuildHashIndex();
     // The first position whose key is not below `key` (Size() when none).
     std::size_t LowerBound(std::uint64_t key) const;
+    bool SortedContains(std::string_view host) const;
+    // Found by the hash table (an ASCII host, the caller's hash of its capitals).
+    bool HashContains(std::string_view host, std::uint64_t hash) const;
 
     std::string arena_;
     std::vector<std::uint64_t> keys_;
     std::vector<Span> spans_;
     std::vector<std::vector<std::uint64_t>> index_;  // index_[0] samples keys_
+    std::vector<Slot> slots_;                        // a power of two, or empty
+    bool hasNonAscii_ = false;                       // some name is not ASCII
 };
 
 }  // namespace filter

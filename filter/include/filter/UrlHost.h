@@ -4,9 +4,20 @@
 // Two forms of ExtractHost: one into a std::string (for hosts the filter keeps), and one
 // into a HostBuffer on the caller's stack, so a request decision parses its URL once and
 // allocates nothing that outlives it.
+//
+// ParseUrl reads an http(s) URL once, from its first byte to the end of its host: it checks
+// the scheme, upper-cases the host straight into the HostBuffer, notes its first '.' and
+// folds its hash (HostHash.h) on the way, and never measures the rest of the URL. Whatever
+// that pass does not decide on its own (user info, escapes, IPv6 literals, non-ASCII
+// letters, other schemes, anything malformed) goes to the URL parser and the system's
+// upper-casing, so every URL gives the very scheme and host (or the very failure) that
+// they give.
 #pragma once
 
+#include "platform/UrlCrack.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,20 +27,24 @@ namespace filter {
 // The URL parser's host buffer: a host of 260 or more characters does not parse.
 inline constexpr std::size_t kHostChars = 260;
 
-// An upper-cased host held on the caller's stack. Upper-casing can lengthen a UTF-8 text
-// by at most half (a two-byte letter whose capital takes three bytes), so twice the parser's
-// buffer always suffices.
 // What the same-site rule asks of a host, found once when the host is taken rather than
-// again for every window it is compared with.
+// again for every window it is compared with: its first '.', its length in characters, and
+// the hashes of the host and of its rest after the first '.' (the form the rule compares
+// when the host begins with 'W').
 struct HostFacts {
     bool ascii = true;
     bool hasNul = false;                       // a decoded %00 inside the host
     bool longerThanFour = false;               // in characters
     std::size_t dot = std::string_view::npos;  // the first '.'
+    std::uint64_t hash = 0;                    // HashHost of the host
+    std::uint64_t restHash = 0;                // HashHost of the rest after `dot`, if any
 
     static HostFacts Of(std::string_view host);
 };
 
+// An upper-cased host held on the caller's stack. Upper-casing can lengthen a UTF-8 text
+// by at most half (a two-byte letter whose capital takes three bytes), so twice the parser's
+// buffer always suffices.
 struct HostBuffer {
     char text[2 * kHostChars];
     std::size_t length = 0;  // text[length] is NUL
@@ -51,6 +66,10 @@ public:
     const PageHost* Get() const { return present_ ? this : nullptr; }
     const std::string& Text() const { return text_; }
     const HostFacts& Facts() const { return facts_; }
+    // The same text (the hash decides quickly, the bytes for certain).
+    bool SameTextAs(const HostBuffer& host) const {
+        return present_ && facts_.hash == host.facts.hash && text_ == host.View();
+    }
 
 private:
     std::string text_;
@@ -60,15 +79,21 @@ private:
 
 // The parser's scheme number (3 http, 4 https, ...), or -1 when the URL does not parse.
 int GetUrlScheme(std::string_view url);
-constexpr bool IsHttpScheme(int scheme) { return scheme == 3 || scheme == 4; }
+constexpr bool IsHttpScheme(int scheme) {
+    return scheme == INTERNET_SCHEME_HTTP || scheme == INTERNET_SCHEME_HTTPS;
+}
 
-// The host with escapes decoded, upper-cased. On failure `host` keeps its previous value.
+// The host with escapes decoded, upper-cased. On failure a string keeps its previous value
+// (a HostBuffer's content is then undefined).
 bool ExtractHost(std::string_view url, std::string& host);
 bool ExtractHost(std::string_view url, HostBuffer& host);
 
-// GetUrlScheme and ExtractHost from one parse: the scheme number (-1 when the URL does not
-// parse) and, when it parses, the upper-cased host.
+// GetUrlScheme and ExtractHost from one pass: the scheme number (-1 when the URL does not
+// parse) and, when it parses, the upper-cased host with its facts (empty when it cannot be
+// upper-cased into the buffer). The second form takes a NUL-terminated URL and reads no
+// further than the end of its host unless the URL needs the parser.
 int ParseUrl(std::string_view url, HostBuffer& host);
+int ParseUrl(const char* url, HostBuffer& host);
 
 // The system's upper-casing (its code page is UTF-8 here, so nothing is lost on the way).
 std::string UpperCaseHost(std::string_view text);
@@ -80,5 +105,8 @@ bool IsSameSite(const std::optional<std::string>& pageHost, std::string_view url
 // The same rule for a request host already taken by ExtractHost; pageHost may be null.
 // Equivalent to IsSameSite on the page host's text and the request's URL.
 bool IsSameSiteHost(const PageHost* pageHost, const HostBuffer& requestHost);
+// The rule on two present hosts and their facts. Both texts are followed by a NUL.
+bool IsSameSiteText(std::string_view pageHost, const HostFacts& pageFacts,
+                    std::string_view requestHost, const HostFacts& requestFacts);
 
 }  // namespace filter

@@ -9,18 +9,18 @@ void SettingsBeforeFilter(Main& filter) {
     MutexLock outer(filter.FilterLock());
 }
 
-void SinkBeforeRegistry(Main& filter, BrowserSink& sink) {
-    MutexLock sinkLock(sink.Lock());
-    MutexLock registry(filter.RegistryLock());
-}
-
-void SettingsBeforeSink(Main& filter, BrowserSink& sink) {
+void SettingsBeforeWindowList(Main& filter) {
     MutexLock settings(filter.Settings().Lock());
-    MutexLock sinkLock(sink.Lock());
+    MutexLock windowList(filter.WindowListLock());
 }
 
-void RegistryBeforeFilter(Main& filter) {
-    MutexLock registry(filter.RegistryLock());
+void SettingsBeforeLoad(Main& filter) {
+    MutexLock settings(filter.Settings().Lock());
+    MutexLock loading(filter.Settings().LoadLock());
+}
+
+void WindowListBeforeFilter(Main& filter) {
+    MutexLock windowList(filter.WindowListLock());
     MutexLock outer(filter.FilterLock());
 }
 
