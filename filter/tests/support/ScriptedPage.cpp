@@ -110,6 +110,12 @@ HRESULT ScriptedDocument::get_body(IHTMLElement** p) {
 
 HRESULT ScriptedDocument::get_readyState(BSTR* p) {
     if (!p) return E_POINTER;
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(mutex_);
+        hook = readyStateHook_;
+    }
+    if (hook) hook();
     std::lock_guard lock(mutex_);
     *p = nullptr;
     if (failReadyState_) return E_FAIL;

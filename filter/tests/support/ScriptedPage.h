@@ -5,6 +5,7 @@
 
 #include "platform/Com.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -74,6 +75,12 @@ public:
 
     // Changes readyState and fires onreadystatechange.
     void SetReadyState(std::string state);
+    // Runs `hook` inside every get_readyState before it answers (a test holds a page event
+    // in the middle of its handler this way); null removes it.
+    void OnReadyStateRead(std::function<void()> hook) {
+        std::lock_guard lock(mutex_);
+        readyStateHook_ = std::move(hook);
+    }
     // Makes get_readyState fail, as a document being torn down does.
     void FailReadyState(bool fail) {
         std::lock_guard lock(mutex_);
@@ -98,6 +105,7 @@ private:
     mutable std::mutex mutex_;
     std::string readyState_ = "loading";
     bool failReadyState_ = false;
+    std::function<void()> readyStateHook_;
 };
 
 }  // namespace filtertest

@@ -296,6 +296,10 @@ void LoopbackHttpServer::ServeConnection(int fd) {
 
     switch (route.behaviour) {
         case HttpBehaviour::Respond:
+            if (route.delayMs > 0) {
+                pollfd stop = {stopFd_, POLLIN, 0};
+                if (::poll(&stop, 1, route.delayMs) != 0) return;  // stopping (or failed)
+            }
             if (SendAll(fd, Header(route, false, route.body.size()) + route.body)) {
                 ::shutdown(fd, SHUT_WR);
                 WaitForPeerOrStop(fd, 1000);

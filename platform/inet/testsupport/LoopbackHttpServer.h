@@ -35,6 +35,7 @@ struct HttpRoute {
     std::string body;
     std::string contentType = "application/xml";
     std::string location;  // sent as the Location header when not empty
+    int delayMs = 0;       // Respond: waits this long (or until the server stops) first
 };
 
 class LoopbackHttpServer {
