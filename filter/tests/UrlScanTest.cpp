@@ -1,0 +1,146 @@
+// The one-pass URL scan against the URL parser and the system's upper-casing it stands in
+// for: on the parser's own table of URLs and on generated ones, ParseUrl must give the same
+// scheme and host, or the same failure, with the facts the same-site rule relies on.
+#include "filter/HostHash.h"
+#include "filter/UrlHost.h"
+#include "UrlCrackCases.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Expected {
+    int scheme = -1;
+    bool hostFits = false;
+    std::string host;  // upper-cased
+};
+
+// What the parser and the upper-casing give, the way the filter used them before the scan.
+Expected ByParser(std::string_view url) {
+    Expected expected;
+    char buffer[filter::kHostChars];
+    URL_COMPONENTSW parts;
+    parts.lpszHostName = buffer;
+    parts.dwHostNameLength = static_cast<DWORD>(filter::kHostChars);
+    if (!InternetCrackUrlW(url, ICU_DECODE, &parts)) return expected;
+    expected.scheme = parts.nScheme;
+    expected.host = filter::UpperCaseHost(std::string_view(buffer, parts.dwHostNameLength));
+    expected.hostFits = expected.host.size() < sizeof(filter::HostBuffer::text);
+    return expected;
+}
+
+// Empty when the scan agrees; else what differs.
+std::string Compare(const std::string& url) {
+    const Expected expected = ByParser(url);
+    std::string wrong;
+    const auto check = [&](const filter::HostBuffer& host, int scheme, const char* form) {
+        if (scheme != expected.scheme) {
+            wrong += std::string(form) + " scheme " + std::to_string(scheme) + " not " +
+                     std::to_string(expected.scheme) + "; ";
+            return;
+        }
+        if (scheme == -1) return;
+        const std::string want = expected.hostFits ? expected.host : std::string();
+        if (host.View() != want)
+            wrong += std::string(form) + " host '" + std::string(host.View()) + "'; ";
+        if (host.text[host.length] != '\0') wrong += std::string(form) + " no NUL; ";
+        const filter::HostFacts facts = filter::HostFacts::Of(host.View());
+        const filter::HostFacts& got = host.facts;
+        if (got.ascii != facts.ascii || got.hasNul != facts.hasNul ||
+            got.longerThanFour != facts.longerThanFour || got.dot != facts.dot ||
+            got.hash != filter::HashHost(host.View()))
+            wrong += std::string(form) + " facts; ";
+        const bool wRest = !want.empty() && want[0] == 'W' && facts.dot != std::string_view::npos;
+        if (wRest && got.restHash != filter::HashHost(host.View().substr(facts.dot + 1)))
+            wrong += std::string(form) + " rest hash; ";
+    };
+    filter::HostBuffer sized;
+    check(sized, filter::ParseUrl(std::string_view(url), sized), "sized");
+    // The NUL-terminated form sees the URL up to its first NUL.
+    const std::string terminated = url.substr(0, url.find('\0'));
+    if (terminated == url) {
+        filter::HostBuffer host;
+        check(host, filter::ParseUrl(url.c_str(), host), "terminated");
+    }
+    filter::HostBuffer extracted;
+    const bool ok = filter::ExtractHost(url, extracted);
+    if (ok != (expected.scheme != -1 && expected.hostFits)) wrong += "ExtractHost; ";
+    std::string kept = "KEPT";
+    const bool keptOk = filter::ExtractHost(url, kept);
+    if (keptOk != (expected.scheme != -1) || kept != (keptOk ? expected.host : "KEPT"))
+        wrong += "ExtractHost(string); ";
+    return wrong;
+}
+
+class UrlScanTableTest : public ::testing::TestWithParam<CrackCase> {};
+
+TEST_P(UrlScanTableTest, AgreesWithTheParser) { EXPECT_EQ(Compare(GetParam().url), ""); }
+
+INSTANTIATE_TEST_SUITE_P(CrackCases, UrlScanTableTest, ::testing::ValuesIn(CrackCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// URLs built from the pieces where a quick scan could go wrong: scheme spellings, user
+// info, ports (empty, leading zeros, too large), escapes, brackets, blanks, non-ASCII
+// letters, every end of an authority, and hosts right at the parser's length limit.
+std::string RandomUrl(std::mt19937& random) {
+    static const std::vector<std::string> schemes = {
+        "http://", "https://",    "HTTP://",  "hTtPs://", "http:/",
+        "http:",   "https:///",   "httpx://", "ftp://",   "file://",
+        "ws://",   "javascript:", "http//",   "htt://",   "h"};
+    static const std::vector<std::string> pieces = {"www",    "WWW",    "w",
+                                                    "ex",     "ample",  ".",
+                                                    ".",      "-",      "_",
+                                                    "a",      "Z",      "9",
+                                                    "é",      "ß",      "ı",
+                                                    "\xff",   "%41",    "%2e",
+                                                    "%00",    "%zz",    "%",
+                                                    "@",      "u:p@",   ":",
+                                                    ":80",    ":0080",  ":65535",
+                                                    ":65536", ":99999", ":x",
+                                                    "[",      "]",      "[::1]",
+                                                    " ",      "\t",     "~",
+                                                    "!",      "\x7f",   std::string(1, '\0')};
+    static const std::vector<std::string> ends = {"", "/", "/p?q", "?x", "#f", "\\x", "/@b"};
+    std::uniform_int_distribution<std::size_t> pick(0, 1 << 20);
+    std::string url = schemes[pick(random) % schemes.size()];
+    const std::size_t count = pick(random) % 9;
+    for (std::size_t i = 0; i < count; ++i) url += pieces[pick(random) % pieces.size()];
+    if (pick(random) % 16 == 0) {
+        // Near the 260-character host limit.
+        const std::size_t length = 250 + pick(random) % 20;
+        url += std::string(length, pick(random) % 2 ? 'a' : 'W');
+        if (pick(random) % 3 == 0) url += "@short.example";
+    }
+    url += ends[pick(random) % ends.size()];
+    return url;
+}
+
+TEST(UrlScanTest, AgreesWithTheParserOnGeneratedUrls) {
+    std::mt19937 random(20240611);
+    int differing = 0;
+    for (int i = 0; i < 60000 && differing < 10; ++i) {
+        const std::string url = RandomUrl(random);
+        const std::string wrong = Compare(url);
+        if (!wrong.empty()) {
+            ++differing;
+            ADD_FAILURE() << "'" << url << "': " << wrong;
+        }
+    }
+}
+
+TEST(UrlScanTest, LimitsOfTheHost) {
+    // 259 characters fit the parser's buffer with their NUL; 260 do not, unless user info
+    // ends before the host.
+    for (const std::string& url :
+         {"http://" + std::string(259, 'a') + "/", "http://" + std::string(260, 'a') + "/",
+          "http://" + std::string(300, 'a') + "@b.example/", "http://" + std::string(259, 'W'),
+          "https://www." + std::string(250, 'b') + ".c:8080/"}) {
+        EXPECT_EQ(Compare(url), "") << url.size();
+    }
+}
+
+}  // namespace
