@@ -1,5 +1,7 @@
 #include "filter/PageHostTable.h"
 
+#include "filter/HostHash.h"
+
 #include <pthread.h>
 
 #include <cstring>
@@ -68,6 +70,9 @@ bool PageHostTable::Matches(const Table& table, const HostBuffer& requestHost) {
     const HostFacts& hf = requestHost.facts;
     const bool hSimple = hf.ascii && !hf.hasNul;
     const bool hW = !h.empty() && h[0] == 'W';
+    // The request's rest after its first '.', hashed only when the rule may compare it.
+    std::uint64_t hRestHash = 0;
+    bool hRestHashed = false;
     for (const Entry& e : table.entries) {
         const std::string_view s = table.HostAt(e);
         if (!(hSimple && e.simple)) {
@@ -79,10 +84,13 @@ bool PageHostTable::Matches(const Table& table, const HostBuffer& requestHost) {
             return true;
         if (!hf.longerThanFour || !e.facts.longerThanFour || hW == e.startsWithW) continue;
         if (hW) {
-            if (hf.dot != std::string_view::npos && hf.restHash == e.facts.hash &&
-                RestEquals(h, hf.dot, s))
-                return true;
-        } else if (e.facts.dot != std::string_view::npos && e.facts.restHash == hf.hash &&
+            if (hf.dot == std::string_view::npos) continue;
+            if (!hRestHashed) {
+                hRestHash = HashHost(h.substr(hf.dot + 1));
+                hRestHashed = true;
+            }
+            if (hRestHash == e.facts.hash && RestEquals(h, hf.dot, s)) return true;
+        } else if (e.facts.dot != std::string_view::npos && e.restHash == hf.hash &&
                    RestEquals(s, e.facts.dot, h)) {
             return true;
         }
@@ -123,6 +131,9 @@ void PageHostTable::Add(const PageHost& host) {
     const std::string& text = host.Text();
     Entry entry;
     entry.facts = host.Facts();
+    entry.restHash = entry.facts.dot == std::string_view::npos
+                         ? 0
+                         : HashHost(std::string_view(text).substr(entry.facts.dot + 1));
     entry.offset = static_cast<std::uint32_t>(draft_->text.size());
     entry.length = static_cast<std::uint32_t>(text.size());
     entry.simple = entry.facts.ascii && !entry.facts.hasNul;

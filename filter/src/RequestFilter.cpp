@@ -13,9 +13,7 @@
 namespace filter {
 namespace {
 
-bool SameText(const PageHost& a, const PageHost& b) {
-    return a.Present() == b.Present() && (!a.Present() || a.Text() == b.Text());
-}
+bool SameText(const PageHost& a, const PageHost& b) { return a.SameTextAs(b); }
 
 // A window's table entries are its distinct hosts: a host that is absent or equal to the
 // window's other host adds no entry of its own.

@@ -197,51 +197,62 @@ std::size_t SlotOf(std::uint64_t hash, std::size_t mask) {
     return static_cast<std::size_t>(hash) & mask;
 }
 
-std::uint32_t TagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+std::uint16_t TagOf(std::uint64_t hash) { return static_cast<std::uint16_t>(hash >> 48); }
+
+// A slot holds the length plus one in 16 bits.
+bool Hashable(std::string_view name) { return name.size() < 0xFFFF && IsAscii(name); }
 
 }  // namespace
 
 void SiteList::BuildHashIndex() {
     std::vector<Slot>().swap(slots_);
     hasNonAscii_ = false;
-    std::size_t ascii = 0;
+    std::size_t hashable = 0;
     for (const Span span : spans_) {
-        if (IsAscii(Name(span)))
-            ++ascii;
+        if (Hashable(Name(span)))
+            ++hashable;
         else
             hasNonAscii_ = true;
     }
-    if (ascii == 0) return;
+    if (hashable == 0) return;
     std::size_t size = 16;
-    while (size < 2 * ascii) size *= 2;
-    slots_.assign(size, Slot{0, 0});
+    while (size < 2 * hashable) size *= 2;
+    slots_.assign(size, Slot{0, 0, 0});
     const std::size_t mask = size - 1;
-    for (std::size_t position = 0; position < spans_.size(); ++position) {
-        const std::string_view name = Name(spans_[position]);
-        if (!IsAscii(name)) continue;
+    for (const Span span : spans_) {
+        const std::string_view name = Name(span);
+        if (!Hashable(name)) continue;
         const std::uint64_t hash = HashOfAsciiCapitals(name);
         std::size_t at = SlotOf(hash, mask);
         bool present = false;
-        for (; slots_[at].position != 0; at = (at + 1) & mask) {
+        for (; slots_[at].lengthPlusOne != 0; at = (at + 1) & mask) {
             // Duplicates stay in the list; one of them in the table answers for all.
-            if (slots_[at].tag == TagOf(hash) &&
-                AsciiEqualNoCase(Name(spans_[slots_[at].position - 1]), name)) {
+            const Slot slot = slots_[at];
+            if (slot.tag == TagOf(hash) &&
+                AsciiEqualNoCase(Name(Span{slot.offset, slot.lengthPlusOne - 1u}), name)) {
                 present = true;
                 break;
             }
         }
-        if (!present) slots_[at] = Slot{TagOf(hash), static_cast<std::uint32_t>(position + 1)};
+        if (!present)
+            slots_[at] =
+                Slot{span.offset, static_cast<std::uint16_t>(span.length + 1), TagOf(hash)};
     }
 }
 
 bool SiteList::HashContains(std::string_view host, std::uint64_t hash) const {
     if (slots_.empty()) return false;
     const std::size_t mask = slots_.size() - 1;
-    const std::uint32_t tag = TagOf(hash);
+    const std::uint16_t tag = TagOf(hash);
     for (std::size_t at = SlotOf(hash, mask);; at = (at + 1) & mask) {
         const Slot slot = slots_[at];
-        if (slot.position == 0) return false;
-        if (slot.tag == tag && AsciiEqualNoCase(Name(spans_[slot.position - 1]), host)) return true;
+        if (slot.lengthPlusOne == 0) return false;
+        if (slot.tag != tag || slot.lengthPlusOne - 1u != host.size()) continue;
+        const char* name = arena_.data() + slot.offset;
+        // Names are stored in capitals as a rule, and hosts come so from the scan.
+        if (std::memcmp(name, host.data(), host.size()) == 0 ||
+            AsciiEqualNoCase(std::string_view(name, host.size()), host))
+            return true;
     }
 }
 

@@ -5,8 +5,13 @@
 #include "platform/Urlmon.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace filter {
 namespace {
@@ -32,11 +37,6 @@ bool RestEquals(std::string_view withW, std::size_t dot, std::string_view other)
 
 // Both arguments are NUL-terminated.
 bool HostsEqual(const char* a, const char* b) { return CoInternetCompareUrl(a, b, 1) == S_OK; }
-
-void FinishFacts(std::string_view host, HostFacts& facts) {
-    facts.hash = HashHost(host);
-    facts.restHash = facts.dot == std::string_view::npos ? 0 : HashHost(host.substr(facts.dot + 1));
-}
 
 // Upper-cases a host the parser gave into the buffer, with its facts; false when the
 // capitals do not fit.
@@ -73,23 +73,21 @@ int ParseByCracker(std::string_view url, HostBuffer& host, bool& hostOk) {
     return scheme;
 }
 
-// What a byte of an authority means to the quick pass. Host bytes are the printable ASCII
-// bytes the parser copies as they stand; anything it treats otherwise (user info, escapes,
-// IPv6 brackets, blanks and controls, non-ASCII bytes, NUL) hands the URL to the parser.
-enum QuickClass : unsigned char { kHostByte, kLower, kDot, kEnd, kColon, kOther };
-
-constexpr std::array<unsigned char, 256> MakeQuickClasses() {
-    std::array<unsigned char, 256> classes{};
-    for (auto& c : classes) c = kOther;
-    for (int c = 0x21; c < 0x7F; ++c) classes[static_cast<std::size_t>(c)] = kHostByte;
-    for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] = kLower;
-    classes['.'] = kDot;
-    for (unsigned char c : {'/', '?', '#', '\\'}) classes[c] = kEnd;
-    classes[':'] = kColon;
-    for (unsigned char c : {'@', '%', '[', ']'}) classes[c] = kOther;
-    return classes;
+// What a byte of an authority becomes in the quick pass: a host byte in capitals, or 0 for
+// a byte that ends the host or that the pass leaves to the parser. Host bytes are the
+// printable ASCII bytes the parser copies as they stand; anything it treats otherwise
+// (user info, escapes, IPv6 brackets, blanks and controls, non-ASCII bytes, NUL) stops.
+constexpr std::array<unsigned char, 256> MakeQuickHostBytes() {
+    std::array<unsigned char, 256> bytes{};
+    for (int c = 0x21; c < 0x7F; ++c)
+        bytes[static_cast<std::size_t>(c)] =
+            static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+    for (unsigned char c : {'/', '?', '#', '\\', ':', '@', '%', '[', ']'}) bytes[c] = 0;
+    return bytes;
 }
-constexpr std::array<unsigned char, 256> kQuickClasses = MakeQuickClasses();
+constexpr std::array<unsigned char, 256> kQuickHostBytes = MakeQuickHostBytes();
+
+bool EndsAuthority(unsigned char c) { return c == '/' || c == '?' || c == '#' || c == '\\'; }
 
 // A URL as a string_view: its end is its size, and a NUL inside is a byte like others.
 struct SizedUrl {
@@ -98,6 +96,8 @@ struct SizedUrl {
         return i < url.size() ? static_cast<unsigned char>(url[i]) : 0;
     }
     bool AtEnd(std::size_t i) const { return i >= url.size(); }
+    bool Holds(std::size_t i, std::size_t count) const { return i + count <= url.size(); }
+    const char* Data() const { return url.data(); }
     std::string_view Whole() const { return url; }
 };
 
@@ -106,8 +106,49 @@ struct TerminatedUrl {
     const char* url;
     unsigned char At(std::size_t i) const { return static_cast<unsigned char>(url[i]); }
     bool AtEnd(std::size_t i) const { return url[i] == '\0'; }
+    // Its length is not known, and reading past its end is not allowed.
+    bool Holds(std::size_t, std::size_t) const { return false; }
+    const char* Data() const { return url; }
     std::string_view Whole() const { return url; }
 };
+
+#if defined(__SSE2__)
+// One block of sixteen URL bytes of the host: the host bytes before the first byte that
+// stops the quick pass, in capitals into `out` (all sixteen are written, the buffer has the
+// room), the first '.', the hash of the whole words. Returns how many bytes were host bytes.
+std::size_t QuickBlock(const char* in, char* out, std::size_t n, std::size_t& dot,
+                       HostHasher& hasher) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    // Bytes up to 0x20 (blanks, controls, NUL) and from 0x7F (DEL, non-ASCII) as unsigned.
+    __m128i stop = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x20)), x);
+    stop = _mm_or_si128(stop, _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(0x7F)), x));
+    for (const char special : {'/', '?', '#', '\\', ':', '@', '%', '[', ']'})
+        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(x, _mm_set1_epi8(special)));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    const std::size_t count = stops ? static_cast<std::size_t>(std::countr_zero(stops)) : 16;
+    // 'a'..'z' lose 0x20; bytes from 0x80 are negative as signed and never match.
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(x, _mm_set1_epi8('z' + 1)));
+    __m128i upper = _mm_sub_epi8(x, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+    if (count < 16) {
+        // Bytes from the stop on are no part of the host: zero, as the hash pads.
+        const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i keep = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(count)));
+        upper = _mm_and_si128(upper, keep);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), upper);
+    const unsigned dots =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('.')))) &
+        ((1u << count) - 1u);
+    if (dots != 0 && dot == std::string_view::npos)
+        dot = n + static_cast<std::size_t>(std::countr_zero(dots));
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(upper));
+    const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(upper, 8)));
+    if (count > 0) hasher.Word(low);
+    if (count > 8) hasher.Word(high);
+    return count;
+}
+#endif
 
 bool IsLetterPair(unsigned char c, char lower) { return (c | 0x20) == lower; }
 
@@ -133,52 +174,58 @@ int QuickParse(const Url& url, HostBuffer& host) {
     std::size_t n = 0;
     std::size_t dot = std::string_view::npos;
     HostHasher hasher;
-    for (;; ++i) {
-        if (url.AtEnd(i)) break;
-        const unsigned char c = url.At(i);
-        const unsigned char kind = kQuickClasses[c];
-        if (kind == kHostByte) {
-            out[n++] = static_cast<char>(c);
-        } else if (kind == kLower) {
-            out[n++] = static_cast<char>(c - 0x20);
-        } else if (kind == kDot) {
-            if (dot == std::string_view::npos) dot = n;
-            out[n++] = '.';
-        } else if (kind == kEnd || kind == kColon) {
+    // The word being gathered for the hash, in registers: reading back what was just
+    // stored byte by byte would stall on every word.
+    std::uint64_t word = 0;
+    unsigned shift = 0;
+    bool ended = false;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the URL is known to hold them (every x86-64 has SSE2).
+    while (!ended && n + 16 <= kHostChars && url.Holds(i, 16)) {
+        const std::size_t block = QuickBlock(url.Data() + i, out + n, n, dot, hasher);
+        i += block;
+        n += block;
+        ended = block < 16;
+    }
+#endif
+    for (; !ended; ++i) {
+        const unsigned char upper = kQuickHostBytes[url.At(i)];  // At is 0 past the end
+        if (upper == 0) {
+            if (shift != 0) hasher.Word(word);
             break;
-        } else {
-            return -2;
         }
+        if (upper == '.' && dot == std::string_view::npos) dot = n;
+        out[n++] = static_cast<char>(upper);
         // A host too long for the parser's buffer fails there, unless user info follows:
         // the parser decides.
         if (n >= kHostChars) return -2;
-        if ((n & 7) == 0) {
-            std::uint64_t word;
-            std::memcpy(&word, out + n - 8, 8);
+        word |= std::uint64_t{upper} << shift;
+        shift += 8;
+        if (shift == 64) {
             hasher.Word(word);
+            word = 0;
+            shift = 0;
         }
     }
     if (n == 0) return -2;
-    if (!url.AtEnd(i) && url.At(i) == ':') {
+    unsigned char c = url.At(i);
+    if (c == ':' && !url.AtEnd(i)) {
         // The port: digits up to 65535 until the authority ends.
         unsigned port = 0;
         for (++i; !url.AtEnd(i); ++i) {
-            const unsigned char c = url.At(i);
+            c = url.At(i);
             if (c >= '0' && c <= '9') {
                 port = port * 10 + (c - '0');
                 if (port > 65535) port = 65536;  // stays too large
-            } else if (kQuickClasses[c] == kEnd) {
+            } else if (EndsAuthority(c)) {
                 break;
             } else {
                 return -2;  // user info after all, or something the parser refuses
             }
         }
         if (port > 65535) return -1;
-    }
-    if (n & 7) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, out + (n & ~std::size_t{7}), n & 7);
-        hasher.Word(word);
+    } else if (!url.AtEnd(i) && !EndsAuthority(c)) {
+        return -2;
     }
     out[n] = '\0';
     host.length = n;
@@ -188,10 +235,6 @@ int QuickParse(const Url& url, HostBuffer& host) {
     facts.longerThanFour = n > 4;
     facts.dot = dot;
     facts.hash = hasher.Finish(n);
-    // The rest after the first '.' is only ever compared when the host begins with 'W'.
-    facts.restHash = dot != std::string_view::npos && out[0] == 'W'
-                         ? HashHost(std::string_view(out + dot + 1, n - dot - 1))
-                         : 0;
     return scheme;
 }
 
@@ -267,7 +310,7 @@ HostFacts HostFacts::Of(std::string_view host) {
         if ((c & 0xC0) != 0x80) ++characters;  // continuation bytes do not count
     }
     facts.longerThanFour = characters > 4;
-    FinishFacts(host, facts);
+    facts.hash = HashHost(host);
     return facts;
 }
 

@@ -54,9 +54,6 @@ std::string Compare(const std::string& url) {
             got.longerThanFour != facts.longerThanFour || got.dot != facts.dot ||
             got.hash != filter::HashHost(host.View()))
             wrong += std::string(form) + " facts; ";
-        const bool wRest = !want.empty() && want[0] == 'W' && facts.dot != std::string_view::npos;
-        if (wRest && got.restHash != filter::HashHost(host.View().substr(facts.dot + 1)))
-            wrong += std::string(form) + " rest hash; ";
     };
     filter::HostBuffer sized;
     check(sized, filter::ParseUrl(std::string_view(url), sized), "sized");

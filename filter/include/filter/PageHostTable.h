@@ -1,9 +1,10 @@
 // The page hosts of every open window, as the request filter reads them: one flat table,
 // rebuilt by its writer whenever a window records a page host or goes, and published whole
 // through one atomic pointer. Each entry is a host with its facts (HostFacts: length, first
-// '.', the hash of the host and of its rest after that '.'), so the same-site rule over all
-// windows costs a few compares per entry, and the texts are compared only where a hash
-// agrees. The answers are exactly those of IsSameSiteText on every host of the table.
+// '.', hash) and the hash of its rest after that '.' (the form the rule compares when the
+// host begins with 'W'), so the same-site rule over all windows costs a few compares per
+// entry, and the texts are compared only where a hash agrees. The answers are exactly those of
+// IsSameSiteText on every host of the table.
 //
 // Readers take no lock. A reader announces the table it reads in a hazard slot (one
 // compare-and-swap on a slot that, as a rule, no other thread uses at that moment) and
@@ -50,7 +51,8 @@ public:
 private:
     struct Entry {
         HostFacts facts;
-        std::uint32_t offset;  // into the table's text; the host is followed by a NUL
+        std::uint64_t restHash;  // HashHost of the text after facts.dot, when there is one
+        std::uint32_t offset;    // into the table's text; the host is followed by a NUL
         std::uint32_t length;
         bool simple;  // ASCII without NUL: equality is byte equality
         bool startsWithW;

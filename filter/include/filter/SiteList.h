@@ -23,7 +23,8 @@
 //
 // Beside the sorted list sits the index that answers nearly every lookup in one probe: an
 // open-addressing hash table of the ASCII names (HashHost of their ASCII capitals, load at
-// most one half), each slot a 32-bit tag of the hash and the name's position. A lookup of an
+// most one half), each slot the name's place in the character arena and 16 bits of its hash,
+// so a probe reads one slot and, where the bits agree, the name itself. A lookup of an
 // ASCII host (hashed already by the URL scan) probes it and compares a whole name only where
 // the tag agrees. Under CompareNoCase an ASCII host can equal an ASCII name only when their
 // ASCII capitals are equal, so the table decides alone for lists of ASCII names; where a
@@ -71,8 +72,9 @@ private:
     };
 
     struct Slot {
-        std::uint32_t tag;       // the hash's high half
-        std::uint32_t position;  // in the sorted list, plus one; 0 for an empty slot
+        std::uint32_t offset;         // of the name in the arena
+        std::uint16_t lengthPlusOne;  // 0 for an empty slot
+        std::uint16_t tag;            // the hash's top bits
     };
 
     static constexpr std::size_t kFanOut = 16;
@@ -91,7 +93,7 @@ private:
     std::vector<Span> spans_;
     std::vector<std::vector<std::uint64_t>> index_;  // index_[0] samples keys_
     std::vector<Slot> slots_;                        // a power of two, or empty
-    bool hasNonAscii_ = false;                       // some name is not ASCII
+    bool hasNonAscii_ = false;  // some name is not ASCII, or too long for a slot
 };
 
 }  // namespace filter

@@ -1,8 +1,8 @@
 // Clang's thread-safety attributes, so the compiler checks which lock guards which field and
-// that the filter's locks are taken in their one order: filter lock, registry lock, one sink
-// lock, settings lock. g++ knows none of them, so there they expand to nothing; the check
-// runs in the test that compiles the filter with clang -Wthread-safety -Wthread-safety-beta
-// (the beta group is where clang checks ACQUIRED_BEFORE / ACQUIRED_AFTER).
+// that the filter's locks are taken in their one order (LockOrder.h). g++ knows none of them, so
+// there they expand to nothing; the check runs in the test that compiles the filter with clang
+// -Wthread-safety -Wthread-safety-beta (the beta group is where clang checks ACQUIRED_BEFORE /
+// ACQUIRED_AFTER).
 #pragma once
 
 #if defined(__clang__)

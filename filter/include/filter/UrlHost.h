@@ -28,16 +28,14 @@ namespace filter {
 inline constexpr std::size_t kHostChars = 260;
 
 // What the same-site rule asks of a host, found once when the host is taken rather than
-// again for every window it is compared with: its first '.', its length in characters, and
-// the hashes of the host and of its rest after the first '.' (the form the rule compares
-// when the host begins with 'W').
+// again for every window it is compared with: its first '.', its length in characters and
+// its hash.
 struct HostFacts {
     bool ascii = true;
     bool hasNul = false;                       // a decoded %00 inside the host
     bool longerThanFour = false;               // in characters
     std::size_t dot = std::string_view::npos;  // the first '.'
     std::uint64_t hash = 0;                    // HashHost of the host
-    std::uint64_t restHash = 0;                // HashHost of the rest after `dot`, if any
 
     static HostFacts Of(std::string_view host);
 };
@@ -69,6 +67,10 @@ public:
     // The same text (the hash decides quickly, the bytes for certain).
     bool SameTextAs(const HostBuffer& host) const {
         return present_ && facts_.hash == host.facts.hash && text_ == host.View();
+    }
+    bool SameTextAs(const PageHost& other) const {
+        if (present_ != other.present_) return false;
+        return !present_ || (facts_.hash == other.facts_.hash && text_ == other.text_);
     }
 
 private:
