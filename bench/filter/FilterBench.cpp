@@ -542,7 +542,7 @@ BENCHMARK(BM_LoadSettings)
     ->Unit(benchmark::kMillisecond)
     ->Arg(100'000)
     ->Arg(1'000'000)
-    ->Iterations(5);
+    ->Iterations(3);
 
 // ---------------------------------------------------------------- the table of ratios
 

@@ -67,11 +67,11 @@ std::uint64_t SiteList::KeyOf(std::string_view name) {
 
 void SiteList::Clear() {
     // Releases the memory too: a list of the other mode must not keep this one's size.
-    std::string().swap(arena_);
-    std::vector<std::uint64_t>().swap(keys_);
-    std::vector<Span>().swap(spans_);
-    std::vector<std::vector<std::uint64_t>>().swap(index_);
-    std::vector<Slot>().swap(slots_);
+    Arena().swap(arena_);
+    LargeVector<std::uint64_t>().swap(keys_);
+    LargeVector<Span>().swap(spans_);
+    std::vector<LargeVector<std::uint64_t>>().swap(index_);
+    LargeVector<Slot>().swap(slots_);
     hasNonAscii_ = false;
 }
 
@@ -98,8 +98,8 @@ void SiteList::Sort() {
         if (keys_[a] != keys_[b]) return keys_[a] < keys_[b];
         return platform::CompareNoCase(Name(spans_[a]), Name(spans_[b])) < 0;
     });
-    std::vector<std::uint64_t> keys(order.size());
-    std::vector<Span> spans(order.size());
+    LargeVector<std::uint64_t> keys(order.size());
+    LargeVector<Span> spans(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         keys[i] = keys_[order[i]];
         spans[i] = spans_[order[i]];
@@ -131,9 +131,9 @@ std::size_t LowerBoundIn(const std::uint64_t* keys, std::size_t size, std::uint6
 
 void SiteList::BuildIndex() {
     index_.clear();
-    const std::vector<std::uint64_t>* below = &keys_;
+    const LargeVector<std::uint64_t>* below = &keys_;
     while (below->size() > kFanOut * kFanOut) {
-        std::vector<std::uint64_t> level;
+        LargeVector<std::uint64_t> level;
         level.reserve(below->size() / kFanOut + 1);
         for (std::size_t i = 0; i < below->size(); i += kFanOut) level.push_back((*below)[i]);
         index_.push_back(std::move(level));
@@ -147,7 +147,7 @@ std::size_t SiteList::LowerBound(std::uint64_t key) const {
     if (index_.empty()) return LowerBoundIn(keys_.data(), keys_.size(), key);
     std::size_t count = LowerBoundIn(index_.back().data(), index_.back().size(), key);
     for (std::size_t level = index_.size(); level-- > 0;) {
-        const std::vector<std::uint64_t>& keys = level == 0 ? keys_ : index_[level - 1];
+        const LargeVector<std::uint64_t>& keys = level == 0 ? keys_ : index_[level - 1];
         if (count == 0) continue;  // the first key of this level is not below either
         // keys[(count - 1) * kFanOut] < key <= keys[count * kFanOut]
         const std::size_t first = (count - 1) * kFanOut + 1;
@@ -205,7 +205,7 @@ bool Hashable(std::string_view name) { return name.size() < 0xFFFF && IsAscii(na
 }  // namespace
 
 void SiteList::BuildHashIndex() {
-    std::vector<Slot>().swap(slots_);
+    LargeVector<Slot>().swap(slots_);
     hasNonAscii_ = false;
     std::size_t hashable = 0;
     for (const Span span : spans_) {
@@ -294,7 +294,7 @@ std::string_view SiteList::At(std::size_t index) const { return Name(spans_[inde
 
 std::size_t SiteList::HeapBytes() const {
     // A string's inline buffer is no heap memory.
-    const std::size_t inlineChars = std::string().capacity();
+    const std::size_t inlineChars = Arena().capacity();
     const std::size_t arena = arena_.capacity() > inlineChars ? arena_.capacity() + 1 : 0;
     std::size_t index = index_.capacity() * sizeof(std::vector<std::uint64_t>);
     for (const auto& level : index_) index += level.capacity() * sizeof(std::uint64_t);

@@ -33,6 +33,8 @@
 // Every answer stays the binary search's.
 #pragma once
 
+#include "filter/LargePageAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -88,11 +90,15 @@ private:
     // Found by the hash table (an ASCII host, the caller's hash of its capitals).
     bool HashContains(std::string_view host, std::uint64_t hash) const;
 
-    std::string arena_;
-    std::vector<std::uint64_t> keys_;
-    std::vector<Span> spans_;
-    std::vector<std::vector<std::uint64_t>> index_;  // index_[0] samples keys_
-    std::vector<Slot> slots_;                        // a power of two, or empty
+    using Arena = std::basic_string<char, std::char_traits<char>, LargePageAllocator<char>>;
+    template <class T>
+    using LargeVector = std::vector<T, LargePageAllocator<T>>;
+
+    Arena arena_;
+    LargeVector<std::uint64_t> keys_;
+    LargeVector<Span> spans_;
+    std::vector<LargeVector<std::uint64_t>> index_;  // index_[0] samples keys_
+    LargeVector<Slot> slots_;                        // a power of two, or empty
     bool hasNonAscii_ = false;  // some name is not ASCII, or too long for a slot
 };
 
