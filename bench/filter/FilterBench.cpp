@@ -55,7 +55,7 @@ namespace {
 using platform::ComPtr;
 using platform::ComVariant;
 
-constexpr int kStreamLength = 4096;  // ops per prepared stream, a power of two
+constexpr std::size_t kStreamLength = 4096;  // ops per prepared stream, a power of two
 
 // One scratch registry, event folder and scripted host for the whole run.
 struct World {
@@ -295,8 +295,8 @@ struct Stream {
     Stream(int hosts, int windowCount, int navigationsPerFour, unsigned seed)
         : process(ProcessWith(hosts, windowCount)) {
         std::mt19937 random(seed);
-        for (int i = 0; i < kStreamLength; ++i) {
-            if (i % 4 < navigationsPerFour) {
+        for (std::size_t i = 0; i < kStreamLength; ++i) {
+            if (static_cast<int>(i % 4) < navigationsPerFour) {
                 const int window = static_cast<int>(navigations.size() % windowCount);
                 const bool banned = (navigations.size() / windowCount) % 2 == 1;
                 const std::string url =
@@ -347,7 +347,7 @@ struct Stream {
     double RefusedShare() {
         int refused = 0;
         for (std::size_t i = 0; i < kStreamLength; ++i) refused += RunPlain(i);
-        return static_cast<double>(refused) / kStreamLength;
+        return static_cast<double>(refused) / static_cast<double>(kStreamLength);
     }
 };
 
@@ -437,7 +437,8 @@ void BM_MixedLatency(benchmark::State& state) {
     }
     std::sort(ticks.begin(), ticks.end());
     const auto at = [&](double q) {
-        return static_cast<double>(ticks[static_cast<std::size_t>(q * (ticks.size() - 1))]) / perNs;
+        const auto last = static_cast<double>(ticks.size() - 1);
+        return static_cast<double>(ticks[static_cast<std::size_t>(q * last)]) / perNs;
     };
     state.counters["p50_ns"] = at(0.50);
     state.counters["p99_ns"] = at(0.99);
@@ -466,7 +467,7 @@ std::vector<std::string> HostQueries(int count) {
     std::mt19937 random(11);
     std::uniform_int_distribution<int> pick(0, count - 1);
     std::vector<std::string> queries;
-    for (int i = 0; i < kStreamLength; ++i) {
+    for (std::size_t i = 0; i < kStreamLength; ++i) {
         std::string host = i % 2 ? BannedHosts()[pick(random)] : RandomHost(random) + ".zz";
         queries.push_back(filter::UpperCaseHost(host));
     }
