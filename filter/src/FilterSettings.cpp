@@ -19,19 +19,31 @@ std::uint64_t TimeOrderKey(ClockTime t) {
     return TimeOrderKey(static_cast<std::uint32_t>(t.hour), static_cast<std::uint32_t>(t.minute));
 }
 
-bool ReadList(const config::ConfigDocument& document, const char* path, SiteList& list) {
+platform::Result<void> ReadList(const config::ConfigDocument& document, const char* path,
+                                SiteList& list) {
     const platform::XmlNode node = document.Document().SelectSingleNode(path);
-    if (!node) return false;
+    if (!node)
+        return platform::Unexpected(platform::ErrorKind::Invalid,
+                                    std::string("missing element ") + path);
     std::string upper;
     for (platform::XmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
         const std::string_view name = child.Name();
-        if (name.empty()) return false;
+        if (name.empty())
+            return platform::Unexpected(platform::ErrorKind::Invalid,
+                                        std::string("a site of ") + path + " has no name");
         upper.assign(name);
         platform::UpperCaseInPlace(upper);
         list.Append(upper);
     }
     list.Sort();
-    return true;
+    return platform::Ok();
+}
+
+// Why the configured document could not be loaded.
+platform::Result<void> LoadConfigured(config::ConfigDocument& document) {
+    if (document.LoadConfigured()) return platform::Ok();
+    return platform::Unexpected(platform::ErrorKind::NotFound,
+                                "no valid settings document at the configured location");
 }
 
 }  // namespace
@@ -71,7 +83,7 @@ void FilterSettings::ClearSettings() {
     // The old lists are freed here, outside the lock.
 }
 
-bool FilterSettings::LoadSettings() {
+platform::Result<void> FilterSettings::LoadSettings() {
     // One load at a time: two that overlapped could both clear before either filled and
     // leave a mix of their documents, or an earlier slow one could overwrite a later one.
     MutexLock loading(loadLock_.loadLock);
@@ -79,11 +91,12 @@ bool FilterSettings::LoadSettings() {
 
     // The document is read, validated and walked with no settings lock held: a remote
     // location may take the fetch's whole time bound, and no decision may wait for it.
-    bool ok = false;
+    platform::Result<void> result;
     {
         auto document = std::make_unique<config::ConfigDocument>();
         Loaded next;
-        if (document->LoadConfigured()) {
+        result = LoadConfigured(*document);
+        if (result) {
             next.mode = document->GetInt("Palisar/general/mode");
             next.banners = document->GetBool("Palisar/general/banners");
             next.popup = document->GetBool("Palisar/general/popup");
@@ -98,19 +111,15 @@ bool FilterSettings::LoadSettings() {
             next.selfFrom.minute = document->GetInt("Palisar/schedule/self/interval/from/Min");
             next.selfTo.hour = document->GetInt("Palisar/schedule/self/interval/to/Hour");
             next.selfTo.minute = document->GetInt("Palisar/schedule/self/interval/to/Min");
-            bool listsRead = true;
             if (next.mode == config::OnlyAllowedSites)
-                listsRead = ReadList(*document, config::kAllowedListPath, next.allowed);
-            if (listsRead && next.disbanned && next.mode == config::VisualMode)
-                listsRead = ReadList(*document, config::kBannedListPath, next.banned);
-            if (listsRead) {
-                next.passwordEnable = document->GetBool("Palisar/general/password/enable");
-                next.hasPasswordText =
-                    document->GetText("Palisar/general/password/text", next.passwordText);
-                ok = true;
-            }
+                result = ReadList(*document, config::kAllowedListPath, next.allowed);
+            if (result && next.disbanned && next.mode == config::VisualMode)
+                result = ReadList(*document, config::kBannedListPath, next.banned);
         }
-        if (ok) {
+        if (result) {
+            next.passwordEnable = document->GetBool("Palisar/general/password/enable");
+            next.hasPasswordText =
+                document->GetText("Palisar/general/password/text", next.passwordText);
             // A failed load restricts nothing and keeps no half list: nothing is moved in.
             MutexLock lock(lock_.settingsLock);
             mode_ = next.mode;
@@ -130,12 +139,12 @@ bool FilterSettings::LoadSettings() {
             if (next.hasPasswordText) passwordText_.swap(next.passwordText);
             loaded_ = true;
         }
-        if (ok) UpdateFilterActivity();
+        if (result) UpdateFilterActivity();
     }
     // The document is gone: give its memory back to the system instead of keeping the
     // heap at its high-water mark for the life of the browser process.
     malloc_trim(0);
-    return ok;
+    return result;
 }
 
 bool FilterSettings::IsListedHostAllowedLocked(std::string_view host,

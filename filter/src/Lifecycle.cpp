@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <thread>
 
 namespace filter {
@@ -115,7 +116,11 @@ void Main::AttachBrowser(IUnknown* site) {
 }
 
 void Main::StartupGate(IUnknown* site) {
-    if (!settings_.LoadSettings()) {
+    if (const platform::Result<void> loaded = settings_.LoadSettings(); !loaded) {
+        // The user sees the fixed text; the cause goes to the program's log.
+        std::fprintf(stderr, "palisar: settings not loaded: %s\n",
+                     loaded.error().Message().c_str());
+        // "Errro": as shipped.
         MessageBoxA(nullptr, "Config file for Palisar is invalid or not found", "Errro", MB_OK);
         QuitBrowser(site);
         return;
@@ -220,7 +225,7 @@ void Main::ReloadThread(ComPtr<Main> self) {
     for (;;) {
         if (event->Wait() == platform::NamedEvent::WaitResult::Failed) return;
         event->Reset();
-        self->settings_.LoadSettings();
+        (void)self->settings_.LoadSettings();  // a failed reload leaves the filter inactive
     }
 }
 

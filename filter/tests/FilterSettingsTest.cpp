@@ -259,7 +259,9 @@ TEST_F(FilterSettingsTest, PasswordFieldsAreRead) {
 }
 
 TEST_F(FilterSettingsTest, MissingLocationFailsAndRestrictsNothing) {
-    EXPECT_FALSE(settings_.LoadSettings());
+    const platform::Result<void> loaded = settings_.LoadSettings();
+    ASSERT_FALSE(loaded);
+    EXPECT_FALSE(loaded.error().Message().empty()) << "a failed load says why";
     EXPECT_FALSE(settings_.IsActive());
     EXPECT_TRUE(settings_.IsBrowserAllowedNow());
     EXPECT_FALSE(settings_.IsBannerBlockingOn());

@@ -139,6 +139,18 @@ TEST_F(MainLifecycleTest, MissingConfigurationIsReportedOnceAndClosesTheFirstWin
     EXPECT_FALSE(second->BeforeNavigate2("http://anything.example/"));
 }
 
+TEST_F(MainLifecycleTest, TheCauseOfAFailedFirstLoadGoesToStandardError) {
+    testing::internal::CaptureStderr();
+    const auto first = harness_.OpenWindow();
+    const std::string log = testing::internal::GetCapturedStderr();
+    // The box keeps its text; the log says why.
+    ASSERT_EQ(harness_.host.MessageBoxes().size(), 1u);
+    EXPECT_EQ(harness_.host.MessageBoxes()[0].text,
+              "Config file for Palisar is invalid or not found");
+    EXPECT_NE(log.find("palisar: settings not loaded: "), std::string::npos) << log;
+    EXPECT_GT(log.size(), std::string("palisar: settings not loaded: \n").size()) << log;
+}
+
 TEST_F(MainLifecycleTest, InvalidDocumentIsReportedLikeAMissingOne) {
     const std::string path = harness_.scratch.WriteFile("bad.xml", "<Palisar><general/></Palisar>");
     ASSERT_TRUE(harness_.scratch.StoreLocation(path));

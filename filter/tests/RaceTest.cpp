@@ -66,7 +66,7 @@ TEST(RaceTest, ReloadsNeverCancelNavigationToAnAllowedSite) {
 
     std::atomic<bool> done{false};
     std::thread reloader([&] {
-        for (int i = 0; i < 150; ++i) harness.filter->Settings().LoadSettings();
+        for (int i = 0; i < 150; ++i) (void)harness.filter->Settings().LoadSettings();
         done = true;
     });
     int navigations = 0;
@@ -99,7 +99,7 @@ TEST(RaceTest, SlowRemoteLoadHoldsUpNoDecision) {
     bool ok = false;
     const auto start = Clock::now();
     std::thread loader([&] {
-        ok = settings.LoadSettings();
+        ok = settings.LoadSettings().has_value();
         loaded = true;
     });
     ASSERT_TRUE(document.server.WaitForRequests(1, 5000));
@@ -138,13 +138,13 @@ TEST(RaceTest, OverlappingLoadsLeaveTheLaterDocument) {
 
     filter::FilterSettings& settings = harness.filter->Settings();
     bool firstOk = false;
-    std::thread first([&] { firstOk = settings.LoadSettings(); });
+    std::thread first([&] { firstOk = settings.LoadSettings().has_value(); });
     ASSERT_TRUE(document.server.WaitForRequests(1, 5000));
     // The editor saves another document meanwhile and the second load starts.
     SettingsFile later;
     later.Mode(0).DisBanned(true).Banned({"later.example"});
     ASSERT_TRUE(harness.Store(later));
-    const bool secondOk = settings.LoadSettings();
+    const bool secondOk = settings.LoadSettings().has_value();
     first.join();
     ASSERT_TRUE(firstOk);
     ASSERT_TRUE(secondOk);

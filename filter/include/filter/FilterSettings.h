@@ -21,6 +21,7 @@
 #include "filter/LockOrder.h"
 #include "filter/SiteList.h"
 #include "filter/UrlHost.h"
+#include "platform/Result.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,9 +42,10 @@ public:
     FilterSettings(const FilterSettings&) = delete;
     FilterSettings& operator=(const FilterSettings&) = delete;
 
-    // Reads the configured document; false when it is missing, invalid or a list cannot be
-    // read, and then both lists are empty and the filter is inactive.
-    bool LoadSettings() EXCLUDES(loadLock_.loadLock, lock_.settingsLock);
+    // Reads the configured document. Fails with the cause when the document is missing or
+    // invalid or a list cannot be read, and then both lists are empty and the filter is
+    // inactive.
+    platform::Result<void> LoadSettings() EXCLUDES(loadLock_.loadLock, lock_.settingsLock);
     void ClearSettings() EXCLUDES(lock_.settingsLock);
 
     // `host` is upper-cased (ExtractHost).
