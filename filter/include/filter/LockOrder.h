@@ -1,4 +1,5 @@
-// The filter's locks in their one order, outermost first:
+// The filter's locks in their one order, outermost first (the one place it is written; the
+// other comments point here):
 //   load lock -> lifecycle lock -> filter lock -> window list lock -> settings lock.
 // A lock may be taken while only locks above it are held, never the other way round.
 //

@@ -4,15 +4,10 @@
 // protocol), enforces the browser's schedule on a 30-second timer and reloads its settings
 // when the reload event is set.
 //
-// Locks, in the one order they are taken (LockOrder.h has the whole order, the compiler
-// checks it, see ThreadAnnotations.h):
-//   lifecycle lock    - start and end of the filter's run (gate state, session, timer);
-//                       never held while a window is asked to quit or a dialog runs
-//   filter lock       - taken by event handling to record a window's page hosts and
-//                       rebuild the page-host table
-//   window list lock  - the list of browser windows and their sinks
-//   settings lock     - FilterSettings, innermost
-// A request decision takes none of them: it reads the published page-host table.
+// Its locks (lifecycle, filter and window list lock) are taken in the one order LockOrder.h
+// gives, with what each guards; the lifecycle lock is never held while a window is asked to
+// quit or a dialog runs. A request decision takes none of them: it reads the published
+// page-host table.
 #pragma once
 
 #include "filter/ClassIds.h"
