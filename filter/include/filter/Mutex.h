@@ -1,36 +1,12 @@
-// The filter's critical sections: a std::mutex the thread-safety analysis knows as a
-// capability, and its scoped guard. Not recursive, as none of the filter's locks is ever
-// taken twice by one thread.
+// The filter's critical sections are the platform's annotated mutex (platform/Mutex.h);
+// their one order is declared in LockOrder.h.
 #pragma once
 
-#include "filter/ThreadAnnotations.h"
-
-#include <mutex>
+#include "platform/Mutex.h"
 
 namespace filter {
 
-class CAPABILITY("mutex") Mutex {
-public:
-    Mutex() = default;
-    Mutex(const Mutex&) = delete;
-    Mutex& operator=(const Mutex&) = delete;
-
-    void Lock() ACQUIRE() { mutex_.lock(); }
-    void Unlock() RELEASE() { mutex_.unlock(); }
-
-private:
-    std::mutex mutex_;
-};
-
-class SCOPED_CAPABILITY MutexLock {
-public:
-    explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Lock(); }
-    ~MutexLock() RELEASE() { mutex_.Unlock(); }
-    MutexLock(const MutexLock&) = delete;
-    MutexLock& operator=(const MutexLock&) = delete;
-
-private:
-    Mutex& mutex_;
-};
+using platform::Mutex;
+using platform::MutexLock;
 
 }  // namespace filter

@@ -102,7 +102,7 @@ LRESULT GetTextMessage(QWidget* w, WPARAM size, LPARAM buffer) {
 QtHostServices::QtHostServices() = default;
 
 QtHostServices::~QtHostServices() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto& [key, entry] : timers_) {
         entry->alive->store(false);
         entry->timer->deleteLater();
@@ -111,19 +111,19 @@ QtHostServices::~QtHostServices() {
 }
 
 void QtHostServices::SetInternetSession(IInternetSession* session) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     session_ = ComPtr<IInternetSession>(session);
 }
 
 void QtHostServices::SetClockForTest(std::optional<SYSTEMTIME> time) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     clock_ = time;
 }
 
 HRESULT QtHostServices::GetInternetSession(IInternetSession** session) {
     if (!session) return E_POINTER;
     *session = nullptr;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!session_) return E_FAIL;
     return session_.CopyTo(session);
 }
@@ -160,7 +160,7 @@ bool QtHostServices::SetForegroundWindow(HWND hwnd) {
 UINT_PTR QtHostServices::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     if (!proc) return 0;
     if (hwnd && !IsLiveWindow(hwnd)) return 0;
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!hwnd) {
         // Thread timers get fresh identifiers.
         do {
@@ -189,7 +189,7 @@ UINT_PTR QtHostServices::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPR
 bool QtHostServices::KillTimer(HWND hwnd, UINT_PTR id) {
     std::shared_ptr<TimerEntry> entry;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         auto it = timers_.find(TimerKey{hwnd, id});
         if (it == timers_.end()) return false;
         entry = it->second;
@@ -339,7 +339,7 @@ LONG_PTR QtHostServices::SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) 
     if (!IsLiveWindow(hwnd)) return 0;
     return OnGuiThread([&]() -> LONG_PTR {
         if (TemplateDialog* d = TemplateDialog::FromHwnd(hwnd)) return d->SetUserData(index, value);
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         return std::exchange(userData_[hwnd][index], value);
     });
 }
@@ -348,7 +348,7 @@ LONG_PTR QtHostServices::GetWindowLongPtr(HWND hwnd, int index) {
     if (!IsLiveWindow(hwnd)) return 0;
     return OnGuiThread([&]() -> LONG_PTR {
         if (TemplateDialog* d = TemplateDialog::FromHwnd(hwnd)) return d->UserData(index);
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         auto it = userData_.find(hwnd);
         if (it == userData_.end()) return 0;
         auto value = it->second.find(index);
@@ -371,7 +371,7 @@ bool QtHostServices::CenterWindow(HWND hwnd, HWND center) {
 }
 
 bool QtHostServices::GetLocalTime(SYSTEMTIME* time) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!clock_ || !time) return false;
     *time = *clock_;
     return true;

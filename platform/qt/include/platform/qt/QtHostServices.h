@@ -13,17 +13,19 @@
 // - Internet session: whatever the program sets with SetInternetSession (none by default).
 // - Clock: the real one unless SetClockForTest was used.
 // Calls from a thread other than the GUI thread that need widgets (message boxes, dialogs,
-// dialog items) are carried out on the GUI thread and wait for it.
+// dialog items) are carried out on the GUI thread and wait for it. One mutex guards the
+// state that any thread may reach (session, clock, timers, window data); the compiler
+// checks that every access holds it (platform/Mutex.h).
 #pragma once
 
 #include <QObject>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "platform/ComPtr.h"
 #include "platform/HostServices.h"
+#include "platform/Mutex.h"
 
 class QTimer;
 
@@ -71,12 +73,12 @@ private:
     };
     struct TimerEntry;
 
-    std::mutex mutex_;
-    ComPtr<IInternetSession> session_;
-    std::optional<SYSTEMTIME> clock_;
-    std::map<TimerKey, std::shared_ptr<TimerEntry>> timers_;
-    UINT_PTR nextTimerId_ = 1;
-    std::map<HWND, std::map<int, LONG_PTR>> userData_;
+    Mutex mutex_;
+    ComPtr<IInternetSession> session_ GUARDED_BY(mutex_);
+    std::optional<SYSTEMTIME> clock_ GUARDED_BY(mutex_);
+    std::map<TimerKey, std::shared_ptr<TimerEntry>> timers_ GUARDED_BY(mutex_);
+    UINT_PTR nextTimerId_ GUARDED_BY(mutex_) = 1;
+    std::map<HWND, std::map<int, LONG_PTR>> userData_ GUARDED_BY(mutex_);
 };
 
 }  // namespace platform::qt

@@ -1,8 +1,9 @@
-// Clang's thread-safety attributes, so the compiler checks which lock guards which field and
-// that the filter's locks are taken in their one order (LockOrder.h). g++ knows none of them, so
-// there they expand to nothing; the check runs in the test that compiles the filter with clang
-// -Wthread-safety -Wthread-safety-beta (the beta group is where clang checks ACQUIRED_BEFORE /
-// ACQUIRED_AFTER).
+// Clang's thread-safety attributes, so the compiler checks which lock guards which field
+// and, where a fixed lock order is declared (the filter's, filter/LockOrder.h), that locks
+// are taken in it. g++ knows none of them, so there they expand to nothing; the check runs
+// in the tests that compile the annotated layers with clang -Wthread-safety
+// -Wthread-safety-beta (cmake/ThreadSafetyCheck.cmake; the beta group is where clang checks
+// ACQUIRED_BEFORE / ACQUIRED_AFTER).
 #pragma once
 
 #if defined(__clang__)
