@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    libxml2-dev libcurl4-openssl-dev libsodium-dev
+    libpugixml-dev libxml2-dev libcurl4-openssl-dev libsodium-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-svg-dev
     libgl-dev xvfb xauth python3 fonts-dejavu-core

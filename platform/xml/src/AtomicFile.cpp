@@ -8,10 +8,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 namespace platform::xml_detail {
 namespace {
+
+Unexpected Failure(ErrorKind kind, const std::string& what) { return Unexpected(kind, what); }
+
+// errno as a kind and its text: "Permission denied", "No space left on device".
+Unexpected ErrnoFailure(int error, const std::string& prefix = {}) {
+    const ErrorKind kind =
+        (error == EACCES || error == EPERM || error == EROFS)
+            ? ErrorKind::Refused
+            : (error == ENOENT || error == ENOTDIR ? ErrorKind::NotFound : ErrorKind::Io);
+    const std::string text = std::strerror(error);
+    return Failure(kind, prefix.empty() ? text : prefix + ": " + text);
+}
 
 // The temporary file until it has been renamed over the target.
 class PendingFile {
@@ -26,10 +39,11 @@ public:
 
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
-    bool Close() {
+    // 0 or the errno of the failed close.
+    int Close() {
         const int fd = fd_;
         fd_ = -1;
-        return ::close(fd) == 0;
+        return ::close(fd) == 0 ? 0 : errno;
     }
     void Commit() { committed_ = true; }
 
@@ -39,16 +53,17 @@ private:
     bool committed_ = false;
 };
 
-bool WriteAll(int fd, std::string_view data) {
+// 0 or the errno of the failed write.
+int WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return errno;
         }
         data.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return 0;
 }
 
 std::string RandomSuffix() {
@@ -70,23 +85,32 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view data) {
-    if (path.empty() || path.back() == '/') return false;
+Result<void> WriteFileAtomically(const std::string& path, std::string_view data) {
+    if (path.empty()) return Failure(ErrorKind::BadLocation, "no file name");
+    if (path.back() == '/') return Failure(ErrorKind::BadLocation, "no file name after the folder");
 
     std::string target = path;
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char* resolved = ::realpath(path.c_str(), nullptr);
-        if (resolved == nullptr) return false;
+        if (resolved == nullptr) return ErrnoFailure(errno, "cannot follow the link");
         target = resolved;
         std::free(resolved);
     }
     bool exists = false;
     if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return false;
+        if (S_ISDIR(st.st_mode)) return Failure(ErrorKind::BadLocation, "is a folder");
+        if (!S_ISREG(st.st_mode)) return Failure(ErrorKind::BadLocation, "not a regular file");
+        // Replacing by rename needs only the folder's permission; a plain write would need
+        // the file's, so a file the user may not write stays as it is.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            const int error = errno;
+            if (error == EACCES) return Failure(ErrorKind::Refused, "the file is read-only");
+            return ErrnoFailure(error);
+        }
         exists = true;
     } else if (errno != ENOENT) {
-        return false;
+        return ErrnoFailure(errno);
     }
 
     const std::size_t slash = target.rfind('/');
@@ -102,19 +126,25 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
         tempPath = folder + "/." + base + "." + RandomSuffix() + ".tmp";
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     exists ? 0600 : 0644);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) {
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR) {
+                return Failure(ErrorKind::NotFound, "the folder " + folder + " does not exist");
+            }
+            return ErrnoFailure(error, "cannot create a temporary file in " + folder);
+        }
     }
-    if (fd < 0) return false;
+    if (fd < 0) return Failure(ErrorKind::Io, "cannot create a temporary file in " + folder);
     PendingFile pending(fd, tempPath);
 
-    if (exists && ::fchmod(pending.fd(), st.st_mode & 07777) != 0) return false;
-    if (!WriteAll(pending.fd(), data)) return false;
-    if (::fsync(pending.fd()) != 0) return false;
-    if (!pending.Close()) return false;
-    if (::rename(pending.path().c_str(), target.c_str()) != 0) return false;
+    if (exists && ::fchmod(pending.fd(), st.st_mode & 07777) != 0) return ErrnoFailure(errno);
+    if (const int error = WriteAll(pending.fd(), data)) return ErrnoFailure(error);
+    if (::fsync(pending.fd()) != 0) return ErrnoFailure(errno);
+    if (const int error = pending.Close()) return ErrnoFailure(error);
+    if (::rename(pending.path().c_str(), target.c_str()) != 0) return ErrnoFailure(errno);
     pending.Commit();
     SyncFolder(folder);
-    return true;
+    return Ok();
 }
 
 }  // namespace platform::xml_detail

@@ -1,6 +1,8 @@
 // Replacing a file's content so that a reader sees either the old or the new content.
 #pragma once
 
+#include "platform/Result.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,8 +12,10 @@ namespace platform::xml_detail {
 // over the target; an interrupted or failed write leaves the target untouched and no
 // temporary file behind. An existing target keeps its permission bits (a symbolic link is
 // followed, so the link stays and its target is replaced); a new file gets 0644 less the
-// umask. Fails when the folder does not exist or cannot be written, or when the target
-// exists but is not a regular file.
-bool WriteFileAtomically(const std::string& path, std::string_view data);
+// umask. Refused, with the reason, as a plain write would refuse: an existing target the
+// user may not write (a read-only file), a folder that does not exist or cannot be written
+// (no temporary file can be made there), and a target that exists but is not a regular
+// file. Write failures name their cause ("No space left on device").
+Result<void> WriteFileAtomically(const std::string& path, std::string_view data);
 
 }  // namespace platform::xml_detail

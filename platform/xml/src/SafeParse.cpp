@@ -1,169 +1,118 @@
 #include "SafeParse.h"
 
-#include "LibXmlSetup.h"
+#include "TextScan.h"
+#include "TreeCheck.h"
 
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-#include <libxml/SAX2.h>
-#include <libxml/tree.h>
-
-#include <climits>
-#include <functional>
-#include <memory>
+#include <pugixml.hpp>
 
 namespace platform::xml_detail {
 namespace {
 
-struct ParseGuard {
-    bool sawDocumentType = false;
-};
+// The parser is asked for every node kind, so that nothing is skipped unseen, and for no
+// conversion: references and line ends are left to CheckTree and DecodeTree, and a parse in
+// place then changes nothing but the NUL it writes after each name and value (TextScan.h).
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi |
+                                   pugi::parse_declaration | pugi::parse_doctype |
+                                   pugi::parse_fragment;
 
-void RefuseDocumentType(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-    if (ctxt->_private != nullptr) static_cast<ParseGuard*>(ctxt->_private)->sawDocumentType = true;
-    xmlStopParser(ctxt);
-}
-
-// Parse errors are the caller's false result; nothing is written to stderr.
-void IgnoreStructuredError(void*, xmlErrorPtr) {}
-void IgnoreMessage(void*, const char*, ...) {}
-
-struct ContextDeleter {
-    void operator()(xmlParserCtxt* ctxt) const {
-        if (ctxt->myDoc != nullptr) {
-            xmlFreeDoc(ctxt->myDoc);
-            ctxt->myDoc = nullptr;
+std::string Describe(pugi::xml_parse_status status, std::string_view text, std::size_t offset) {
+    switch (status) {
+        case pugi::status_end_element_mismatch: {
+            // At an end tag: name it; elsewhere the text ended with an element open.
+            if (offset >= 2 && offset < text.size() && text[offset - 1] == '/') {
+                std::size_t end = offset;
+                while (end < text.size() && text[end] != '>' && text[end] != '\0' &&
+                       text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
+                       text[end] != '\r') {
+                    ++end;
+                }
+                return "mismatched tag </" + std::string(text.substr(offset, end - offset)) + ">";
+            }
+            return "unexpected end of document";
         }
-        xmlFreeParserCtxt(ctxt);
+        case pugi::status_unrecognized_tag:
+            return "unrecognised markup";
+        case pugi::status_bad_pi:
+            return "malformed processing instruction or declaration";
+        case pugi::status_bad_comment:
+            return "malformed comment";
+        case pugi::status_bad_cdata:
+            return "malformed CDATA section";
+        case pugi::status_bad_pcdata:
+            return "malformed text";
+        case pugi::status_bad_start_element:
+            return "malformed start tag";
+        case pugi::status_bad_attribute:
+            return "malformed attribute";
+        case pugi::status_bad_end_element:
+            return "malformed end tag";
+        default:
+            return "not well-formed";
     }
-};
-
-bool IsBlankText(const xmlNode* node) {
-    for (const xmlChar* p = node->content; p != nullptr && *p != 0; ++p) {
-        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') return false;
-    }
-    return true;
-}
-
-bool HasElementChild(const xmlNode* node) {
-    for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
-        if (c->type == XML_ELEMENT_NODE) return true;
-    }
-    return false;
-}
-
-void StripChildren(xmlNode* element) {
-    if (!HasElementChild(element)) return;
-    xmlNode* c = element->children;
-    while (c != nullptr) {
-        xmlNode* next = c->next;
-        if (c->type == XML_TEXT_NODE && IsBlankText(c)) {
-            xmlUnlinkNode(c);
-            xmlFreeNode(c);
-        }
-        c = next;
-    }
-}
-
-bool IsBlankRun(const xmlChar* text, int length) {
-    for (int i = 0; i < length; ++i) {
-        const xmlChar c = text[i];
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
-    }
-    return true;
-}
-
-// Character data goes to the tree builder, except a blank run that is sure to become a
-// whitespace-only text node right after an element: it would only be removed again by
-// StripInterElementWhitespace, and on a list of many elements building and freeing those
-// nodes costs more than the rest of the parse. "Sure" means the run lies in the input
-// buffer, is followed there by markup (so nothing else joins it) and the current element's
-// last child is an element (so no earlier text joins it either). Anything else is kept and
-// left to the walk after the parse.
-void CharactersDroppingInterElementBlanks(void* ctx, const xmlChar* text, int length) {
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-    const xmlNode* parent = ctxt->node;
-    const xmlParserInput* input = ctxt->input;
-    if (parent != nullptr && parent->last != nullptr && parent->last->type == XML_ELEMENT_NODE &&
-        input != nullptr && input->base != nullptr && input->end != nullptr &&
-        std::less_equal<const xmlChar*>{}(input->base, text) &&
-        std::less<const xmlChar*>{}(text + length, input->end) && text[length] == '<' &&
-        IsBlankRun(text, length)) {
-        return;
-    }
-    xmlSAX2Characters(ctx, text, length);
 }
 
 }  // namespace
 
-void StripInterElementWhitespace(xmlDoc* doc) {
-    xmlNode* root = xmlDocGetRootElement(doc);
-    // Iterative pre-order walk over elements: no recursion on deep documents.
-    xmlNode* node = root;
-    while (node != nullptr) {
-        StripChildren(node);
-        xmlNode* down = nullptr;
-        for (xmlNode* c = node->children; c != nullptr; c = c->next) {
-            if (c->type == XML_ELEMENT_NODE) {
-                down = c;
-                break;
-            }
-        }
-        if (down != nullptr) {
-            node = down;
-            continue;
-        }
-        while (node != nullptr && node != root) {
-            xmlNode* next = node->next;
-            while (next != nullptr && next->type != XML_ELEMENT_NODE) next = next->next;
-            if (next != nullptr) {
-                node = next;
-                break;
-            }
-            node = node->parent;
-        }
-        if (node == root) break;
+ParsedDocument::ParsedDocument() = default;
+ParsedDocument::~ParsedDocument() = default;
+ParsedDocument::ParsedDocument(ParsedDocument&&) noexcept = default;
+ParsedDocument& ParsedDocument::operator=(ParsedDocument&&) noexcept = default;
+
+std::string LargerThan(std::size_t maxBytes) {
+    constexpr std::size_t kMiB = 1024 * 1024;
+    if (maxBytes >= kMiB && maxBytes % kMiB == 0) {
+        return "larger than " + std::to_string(maxBytes / kMiB) + " MiB";
     }
+    return "larger than " + std::to_string(maxBytes) + " bytes";
 }
 
-xmlDoc* ParseUntrusted(std::string_view bytes, DeclaredEncoding encoding, std::size_t maxBytes) {
-    EnsureLibXmlReady();
-    if (bytes.empty() || bytes.size() > maxBytes ||
-        bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        return nullptr;
+Result<ParsedDocument> ParseUntrusted(std::string bytes, DeclaredEncoding encoding,
+                                      std::size_t maxBytes) {
+    if (bytes.size() > maxBytes) return Unexpected(ErrorKind::TooLarge, LargerThan(maxBytes));
+    if (auto converted = ConvertToUtf8(bytes, encoding); !converted) {
+        return Unexpected(std::move(converted).error());
     }
-    std::unique_ptr<xmlParserCtxt, ContextDeleter> ctxt(
-        xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
-    if (!ctxt || ctxt->sax == nullptr) return nullptr;
-
-    // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD, XML_PARSE_HUGE or XML_PARSE_XINCLUDE.
-    int options = XML_PARSE_NONET;
-    if (encoding == DeclaredEncoding::Ignore) options |= XML_PARSE_IGNORE_ENC;
-    xmlCtxtUseOptions(ctxt.get(), options);
-
-    ParseGuard guard;
-    ctxt->_private = &guard;
-    ctxt->sax->internalSubset = &RefuseDocumentType;
-    ctxt->sax->externalSubset = &RefuseDocumentType;
-    // Both the same function, so libxml2 applies none of its own blank heuristics.
-    ctxt->sax->characters = &CharactersDroppingInterElementBlanks;
-    ctxt->sax->ignorableWhitespace = &CharactersDroppingInterElementBlanks;
-    ctxt->sax->serror = &IgnoreStructuredError;
-    ctxt->sax->error = &IgnoreMessage;
-    ctxt->sax->warning = &IgnoreMessage;
-    ctxt->vctxt.error = &IgnoreMessage;
-    ctxt->vctxt.warning = &IgnoreMessage;
-
-    xmlParseDocument(ctxt.get());
-    if (guard.sawDocumentType || !ctxt->wellFormed || ctxt->myDoc == nullptr ||
-        ctxt->myDoc->intSubset != nullptr || ctxt->myDoc->extSubset != nullptr ||
-        xmlDocGetRootElement(ctxt->myDoc) == nullptr) {
-        return nullptr;  // the deleter frees whatever was built
+    // Offsets are kept in 31 bits; a converted text may have grown past the limit.
+    if (bytes.size() > maxBytes * 2 || bytes.size() >= (1u << 31)) {
+        return Unexpected(ErrorKind::TooLarge, LargerThan(maxBytes));
     }
-    xmlDoc* doc = ctxt->myDoc;
-    ctxt->myDoc = nullptr;
-    StripInterElementWhitespace(doc);
-    return doc;
+    auto facts = ScanDocumentText(bytes);
+    if (!facts) return Unexpected(std::move(facts).error());
+
+    ParsedDocument parsed;
+    parsed.tree = std::make_unique<pugi::xml_document>();
+    parsed.buffer = std::make_unique<std::string>(std::move(bytes));
+    std::string& buffer = *parsed.buffer;
+    // Whitespace-only text is kept only where it may be content: as the whole text of an
+    // element (a leaf keeps its blanks). When comments, CDATA sections or processing
+    // instructions split the text of an element, every blank run is kept and CheckTree
+    // removes those beside elements.
+    const unsigned blanks =
+        facts->markupDeclarations ? pugi::parse_ws_pcdata : pugi::parse_ws_pcdata_single;
+    // The size includes the string's terminating NUL: the parser overwrites the last byte
+    // it is given with one, and this way that byte is no character of the text.
+    const pugi::xml_parse_result result = parsed.tree->load_buffer_inplace(
+        buffer.data(), buffer.size() + 1, kParseOptions | blanks, pugi::encoding_utf8);
+    if (result.status == pugi::status_out_of_memory) {
+        return Unexpected(ErrorKind::Io, "out of memory");
+    }
+    if (result.status == pugi::status_bad_doctype) {
+        const std::size_t at = buffer.find("<!DOCTYPE");
+        return Unexpected(
+            ErrorKind::Refused,
+            DescribePosition(buffer, at == std::string::npos ? 0 : at, facts->breaksAfterNames) +
+                ": document type declarations are not accepted");
+    }
+    if (!result) {
+        const auto offset = static_cast<std::size_t>(result.offset);
+        return Unexpected(ErrorKind::Malformed,
+                          DescribePosition(buffer, offset, facts->breaksAfterNames) + ": " +
+                              Describe(result.status, buffer, offset));
+    }
+    auto checked = CheckTree(*parsed.tree, buffer, *facts);
+    if (!checked) return Unexpected(std::move(checked).error());
+    if (*checked) DecodeTree(*parsed.tree);
+    return parsed;
 }
 
 }  // namespace platform::xml_detail

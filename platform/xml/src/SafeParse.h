@@ -1,29 +1,43 @@
 // Turning bytes from outside (a file, a server, a caller's text) into a document tree.
 #pragma once
 
-#include <cstddef>
-#include <string_view>
+#include "Encoding.h"
 
-struct _xmlDoc;
+#include "platform/Result.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace pugi {
+class xml_document;
+}
 
 namespace platform::xml_detail {
 
-enum class DeclaredEncoding {
-    Honour,  // bytes from a file or a server: the declaration names their encoding
-    Ignore,  // text handed over in memory is UTF-8 whatever its declaration says
+// A parsed tree and the buffer its names and values live in (it was parsed in place; the
+// buffer is held by pointer so that moving the pair never moves the characters).
+struct ParsedDocument {
+    ParsedDocument();
+    ~ParsedDocument();
+    ParsedDocument(ParsedDocument&&) noexcept;
+    ParsedDocument& operator=(ParsedDocument&&) noexcept;
+
+    std::unique_ptr<pugi::xml_document> tree;
+    std::unique_ptr<std::string> buffer;
 };
 
-// Parses a whole document from memory, or returns nullptr. Refused: more than maxBytes,
-// anything not well-formed, a document without a root element, and any document type
-// declaration (the parse stops at "<!DOCTYPE", before an entity is declared, so no
-// entity is ever expanded and no external subset or entity is fetched). Network access
-// is off, libxml2's size and depth limits stay on and XInclude is never processed.
-// Whitespace-only text beside elements is removed (see StripInterElementWhitespace).
-// The caller owns the result (xmlFreeDoc).
-_xmlDoc* ParseUntrusted(std::string_view bytes, DeclaredEncoding encoding, std::size_t maxBytes);
+// Parses a whole document, or says why not ("line 3, column 7: mismatched tag </b>").
+// Refused: more than maxBytes, an encoding that cannot be read, text that is not UTF-8 of
+// XML characters, anything not well-formed (see CheckTree for what the parser leaves to
+// us), and any document type declaration, so no entity is ever declared, expanded or
+// fetched. pugixml reads no other file and no network, and expands only the predefined
+// entities and character references. Blank text beside elements is removed; a leaf
+// keeps its text, blanks included.
+Result<ParsedDocument> ParseUntrusted(std::string bytes, DeclaredEncoding encoding,
+                                      std::size_t maxBytes);
 
-// Removes every whitespace-only text node whose parent also holds an element, so a list
-// presents only its elements; a leaf keeps its text, blanks included.
-void StripInterElementWhitespace(_xmlDoc* doc);
+// "larger than 64 MiB" for a limit of 64 MiB.
+std::string LargerThan(std::size_t maxBytes);
 
 }  // namespace platform::xml_detail

@@ -1,15 +1,22 @@
 // The text form of a document, as it is saved.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-struct _xmlDoc;
+namespace pugi {
+class xml_document;
+}
 
 namespace platform::xml_detail {
 
-// UTF-8 with an XML declaration; one element per line, three blanks per level; empty
-// elements self-closing; LF line ends. Empty when the document has no root element or
-// libxml2 fails.
-std::string SerializeDocument(_xmlDoc* doc);
+// UTF-8 with an XML declaration (the loaded document's version and standalone, if it had
+// them); one element per line, three blanks per level (at most 60); empty elements
+// self-closing; LF line ends. An element that holds text is written as it is, without
+// layout inside. "<", ">", "&" and CR in text are written as references, and in attribute
+// values also '"', LF and tab. Top-level elements with an empty name (the holder of
+// created elements) are skipped. Empty when the document has no root element. sizeHint
+// reserves that much up front.
+std::string SerializeDocument(const pugi::xml_document& document, std::size_t sizeHint = 0);
 
 }  // namespace platform::xml_detail

@@ -2,95 +2,104 @@
 
 #include "AtomicFile.h"
 #include "ChildIndex.h"
-#include "LibXmlSetup.h"
+#include "Holder.h"
 #include "SafeParse.h"
 #include "Serialize.h"
 #include "XmlNames.h"
 
 #include "platform/DocumentFetch.h"
 
-#include <libxml/tree.h>
+#include <pugixml.hpp>
 
-#include <climits>
-#include <unordered_set>
+#include <memory>
+#include <vector>
 
 namespace platform {
 
 using xml_detail::ChildIndex;
 using xml_detail::ChildIndexes;
+using xml_detail::IsHolder;
+using xml_detail::MatchName;
+using Node = pugi::xml_node_struct;
 
 struct XmlDocument::Impl {
-    xmlDoc* doc = nullptr;
+    std::unique_ptr<pugi::xml_document> tree = std::make_unique<pugi::xml_document>();
+    // The text the tree was parsed from, in place: its names and values live there.
+    std::unique_ptr<std::string> buffer;
     ChildIndexes indexes;
-    // Elements made by CreateElement and not yet linked anywhere; freed with the document.
-    std::unordered_set<xmlNode*> orphans;
 
-    Impl() {
-        xml_detail::EnsureLibXmlReady();
-        doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
-    }
-    ~Impl() { Replace(nullptr); }
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
-
-    // Takes fresh as the whole content: every index, created node and old node goes.
-    void Replace(xmlDoc* fresh) {
+    // Takes a parsed document as the whole content: every index, created node and old
+    // node goes.
+    void Replace(xml_detail::ParsedDocument&& parsed) {
         indexes.Clear();
-        for (xmlNode* node : orphans) xmlFreeNode(node);
-        orphans.clear();
-        if (doc != nullptr) xmlFreeDoc(doc);
-        doc = fresh;
+        tree = std::move(parsed.tree);
+        buffer = std::move(parsed.buffer);
     }
 
-    bool Owns(const xmlNode* node) const {
-        return doc != nullptr && node != nullptr && node->type == XML_ELEMENT_NODE &&
-               node->doc == doc;
+    pugi::xml_node Holder() {
+        for (pugi::xml_node n = tree->last_child(); n; n = n.previous_sibling()) {
+            if (IsHolder(n)) return n;
+        }
+        return tree->append_child(pugi::node_element);
     }
 
-    static bool NameIs(const xmlNode* node, std::string_view name) {
-        return reinterpret_cast<const char*>(node->name) == name;
+    bool Owns(Node* node) const {
+        if (node == nullptr) return false;
+        const pugi::xml_node n(node);
+        return n.type() == pugi::node_element && !IsHolder(n) && n.root() == *tree;
     }
 
-    xmlNode* FindTopLevel(std::string_view name) const {
-        for (xmlNode* c = doc->children; c != nullptr; c = c->next) {
-            if (c->type == XML_ELEMENT_NODE && NameIs(c, name)) return c;
+    static bool NameIs(Node* node, std::string_view name) { return MatchName(node) == name; }
+
+    Node* FindTopLevel(std::string_view name, Node* after = nullptr) const {
+        pugi::xml_node c = after ? pugi::xml_node(after).next_sibling() : tree->first_child();
+        for (; c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_element && !IsHolder(c) &&
+                NameIs(c.internal_object(), name)) {
+                return c.internal_object();
+            }
         }
         return nullptr;
     }
 
-    xmlNode* FindChild(xmlNode* parent, std::string_view name) {
-        if (ChildIndex* index = ChildIndexes::Of(parent)) return index->Find(name);
+    // The first child of parent named name after the child after (or from the first
+    // child when after is null).
+    Node* FindChild(Node* parent, std::string_view name, Node* after = nullptr) {
+        if (ChildIndex* index = indexes.Of(parent)) {
+            return after ? index->Next(after) : index->Find(name);
+        }
+        const pugi::xml_node p(parent);
         std::size_t seen = 0;
-        for (xmlNode* c = parent->children; c != nullptr; c = c->next) {
-            if (c->type != XML_ELEMENT_NODE) continue;
-            if (NameIs(c, name)) return c;
+        for (pugi::xml_node c = after ? pugi::xml_node(after).next_sibling() : p.first_child(); c;
+             c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            if (NameIs(c.internal_object(), name)) return c.internal_object();
             // A long list: index it once instead of scanning it on every lookup.
-            if (++seen > ChildIndex::kThreshold) return indexes.Build(parent)->Find(name);
+            if (++seen > ChildIndex::kThreshold) {
+                ChildIndex* index = indexes.Build(parent);
+                return after ? index->Next(after) : index->Find(name);
+            }
         }
         return nullptr;
     }
 
-    // Unlinks node from wherever it is: its parent's index, or the unlinked elements.
-    void Detach(xmlNode* node) {
-        if (node->parent == nullptr) {
-            orphans.erase(node);
-            return;
+    // Takes node out of its parent's index (it is about to move or go).
+    void Unindex(Node* node) {
+        const pugi::xml_node parent = pugi::xml_node(node).parent();
+        if (ChildIndex* index = indexes.Of(parent.internal_object())) {
+            if (!index->Remove(node)) indexes.Drop(parent.internal_object());
         }
-        if (ChildIndex* index = ChildIndexes::Of(node->parent)) {
-            if (!index->Remove(node)) indexes.Drop(node->parent);
-        }
-        xmlUnlinkNode(node);
     }
 
-    // Frees an unlinked node and everything below it.
-    void Free(xmlNode* node) {
-        indexes.ForgetSubtree(node);
-        xmlFreeNode(node);
+    // Removes node and everything below it from parent and frees them.
+    void Free(const pugi::xml_node& parent, const pugi::xml_node& node) {
+        indexes.ForgetSubtree(node.internal_object());
+        pugi::xml_node(parent).remove_child(node);
     }
 
-    static bool IsAncestorOrSelf(const xmlNode* candidate, const xmlNode* node) {
-        for (const xmlNode* n = node; n != nullptr; n = n->parent) {
-            if (n == candidate) return true;
+    static bool IsAncestorOrSelf(Node* candidate, Node* node) {
+        for (pugi::xml_node n(node); n; n = n.parent()) {
+            if (n.internal_object() == candidate) return true;
         }
         return false;
     }
@@ -102,24 +111,24 @@ XmlDocument::XmlDocument(XmlDocument&& other) noexcept = default;
 XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept = default;
 
 bool XmlDocument::Load(std::string_view location) {
-    if (!impl_ || impl_->doc == nullptr) return false;
+    if (!impl_) return false;
     FetchLimits limits;
     limits.maxBytes = kMaxDocumentBytes;
     std::string bytes;
     if (FetchDocument(location, bytes, limits) != FetchResult::Ok) return false;
-    xmlDoc* fresh =
-        xml_detail::ParseUntrusted(bytes, xml_detail::DeclaredEncoding::Honour, kMaxDocumentBytes);
-    if (fresh == nullptr) return false;
-    impl_->Replace(fresh);
+    auto parsed = xml_detail::ParseUntrusted(std::move(bytes), xml_detail::DeclaredEncoding::Honour,
+                                             kMaxDocumentBytes);
+    if (!parsed) return false;
+    impl_->Replace(std::move(*parsed));
     return true;
 }
 
 bool XmlDocument::LoadXml(std::string_view text) {
-    if (!impl_ || impl_->doc == nullptr) return false;
-    xmlDoc* fresh =
-        xml_detail::ParseUntrusted(text, xml_detail::DeclaredEncoding::Ignore, kMaxDocumentBytes);
-    if (fresh == nullptr) return false;
-    impl_->Replace(fresh);
+    if (!impl_) return false;
+    auto parsed = xml_detail::ParseUntrusted(
+        std::string(text), xml_detail::DeclaredEncoding::Ignore, kMaxDocumentBytes);
+    if (!parsed) return false;
+    impl_->Replace(std::move(*parsed));
     return true;
 }
 
@@ -127,36 +136,64 @@ bool XmlDocument::Save(const std::string& path) const {
     if (IsEmpty()) return false;  // never replace a file with nothing
     const std::string text = ToString();
     if (text.empty()) return false;
-    return xml_detail::WriteFileAtomically(path, text);
+    return static_cast<bool>(xml_detail::WriteFileAtomically(path, text));
 }
 
 std::string XmlDocument::ToString() const {
     if (!impl_) return {};
-    return xml_detail::SerializeDocument(impl_->doc);
+    return xml_detail::SerializeDocument(*impl_->tree, impl_->buffer ? impl_->buffer->size() : 0);
 }
 
-bool XmlDocument::IsEmpty() const {
-    return !impl_ || impl_->doc == nullptr || xmlDocGetRootElement(impl_->doc) == nullptr;
-}
+bool XmlDocument::IsEmpty() const { return !DocumentElement(); }
 
 XmlNode XmlDocument::DocumentElement() const {
-    if (!impl_ || impl_->doc == nullptr) return {};
-    return XmlNode(xmlDocGetRootElement(impl_->doc));
+    if (!impl_) return {};
+    for (pugi::xml_node c = impl_->tree->first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && !IsHolder(c)) return XmlNode(c.internal_object());
+    }
+    return {};
 }
 
 XmlNode XmlDocument::SelectSingleNode(std::string_view path) const {
-    if (!impl_ || impl_->doc == nullptr) return {};
-    xmlNode* current = nullptr;
-    std::size_t start = 0;
-    for (;;) {
+    if (!impl_) return {};
+    // The steps, each a valid element name.
+    std::vector<std::string_view> steps;
+    for (std::size_t start = 0;;) {
         const std::size_t slash = path.find('/', start);
         const std::string_view step = path.substr(start, slash - start);
         if (!IsValidElementName(step)) return {};
-        current = current == nullptr ? impl_->FindTopLevel(step) : impl_->FindChild(current, step);
-        if (current == nullptr) return {};
-        if (slash == std::string_view::npos) return XmlNode(current);
+        steps.push_back(step);
+        if (slash == std::string_view::npos) break;
         start = slash + 1;
     }
+    // Depth first, in document order: the first match of the whole path is the first
+    // element in document order that matches it. An element that matches a step but has
+    // no match for the rest gives way to its next sibling of the same name.
+    const std::size_t last = steps.size() - 1;
+    std::size_t level = 0;
+    Node* current = impl_->FindTopLevel(steps[0]);
+    while (current != nullptr) {
+        if (level == last) return XmlNode(current);
+        if (Node* child = impl_->FindChild(current, steps[level + 1])) {
+            current = child;
+            ++level;
+            continue;
+        }
+        for (;;) {
+            Node* next = level == 0
+                             ? impl_->FindTopLevel(steps[0], current)
+                             : impl_->FindChild(pugi::xml_node(current).parent().internal_object(),
+                                                steps[level], current);
+            if (next != nullptr) {
+                current = next;
+                break;
+            }
+            if (level == 0) return {};
+            current = pugi::xml_node(current).parent().internal_object();
+            --level;
+        }
+    }
+    return {};
 }
 
 XmlNode XmlDocument::FindChild(XmlNode parent, std::string_view name) const {
@@ -166,26 +203,23 @@ XmlNode XmlDocument::FindChild(XmlNode parent, std::string_view name) const {
 
 bool XmlDocument::SetText(XmlNode element, std::string_view text) {
     if (!impl_ || !impl_->Owns(element.node_)) return false;
-    if (!xml_detail::IsValidXmlText(text) || text.size() > static_cast<std::size_t>(INT_MAX)) {
-        return false;
-    }
-    xmlNode* el = element.node_;
+    if (!xml_detail::IsValidXmlText(text)) return false;
+    pugi::xml_node el(element.node_);
     // Made first, so a failed allocation leaves the old content in place.
-    xmlNode* textNode = nullptr;
+    pugi::xml_node textNode;
     if (!text.empty()) {
-        textNode = xmlNewDocTextLen(impl_->doc, reinterpret_cast<const xmlChar*>(text.data()),
-                                    static_cast<int>(text.size()));
-        if (textNode == nullptr) return false;
+        textNode = el.append_child(pugi::node_pcdata);
+        if (!textNode) return false;
+        if (!textNode.set_value(text.data(), text.size())) {
+            el.remove_child(textNode);
+            return false;
+        }
     }
-    impl_->indexes.Drop(el);
-    while (el->children != nullptr) {
-        xmlNode* child = el->children;
-        xmlUnlinkNode(child);
-        impl_->Free(child);
-    }
-    if (textNode != nullptr && xmlAddChild(el, textNode) == nullptr) {
-        xmlFreeNode(textNode);
-        return false;
+    impl_->indexes.Drop(element.node_);
+    for (pugi::xml_node c = el.first_child(); c && c != textNode;) {
+        const pugi::xml_node next = c.next_sibling();
+        impl_->Free(el, c);
+        c = next;
     }
     return true;
 }
@@ -199,39 +233,42 @@ bool XmlDocument::SetBool(XmlNode element, bool value) {
 }
 
 XmlNode XmlDocument::CreateElement(std::string_view name) {
-    if (!impl_ || impl_->doc == nullptr || !IsValidElementName(name)) return {};
-    // The node owns its name rather than interning it in the document's dictionary: libxml2
-    // 2.9's dictionary stops growing its table at a few thousand buckets, so interning
-    // 100,000 site names makes every further one walk a long chain. Freeing tells the two
-    // kinds of name apart (xmlDictOwns).
-    xmlChar* owned =
-        xmlStrndup(reinterpret_cast<const xmlChar*>(name.data()), static_cast<int>(name.size()));
-    if (owned == nullptr) return {};
-    xmlNode* node = xmlNewDocNodeEatName(impl_->doc, nullptr, owned, nullptr);
-    if (node == nullptr) return {};
-    impl_->orphans.insert(node);
-    return XmlNode(node);
+    if (!impl_ || !IsValidElementName(name)) return {};
+    pugi::xml_node holder = impl_->Holder();
+    if (!holder) return {};
+    pugi::xml_node node = holder.append_child(pugi::node_element);
+    if (!node) return {};
+    if (!node.set_name(std::string(name).c_str())) {
+        holder.remove_child(node);
+        return {};
+    }
+    return XmlNode(node.internal_object());
 }
 
 XmlNode XmlDocument::AppendChild(XmlNode parent, XmlNode child) {
     if (!impl_ || !impl_->Owns(parent.node_) || !impl_->Owns(child.node_)) return {};
-    xmlNode* p = parent.node_;
-    xmlNode* c = child.node_;
+    Node* p = parent.node_;
+    Node* c = child.node_;
     if (Impl::IsAncestorOrSelf(c, p)) return {};  // would make a cycle
-    impl_->Detach(c);
-    if (xmlAddChild(p, c) == nullptr) {
-        impl_->orphans.insert(c);
+    impl_->Unindex(c);
+    const pugi::xml_node moved = pugi::xml_node(p).append_move(pugi::xml_node(c));
+    if (!moved) {
+        impl_->indexes.Drop(p);
         return {};
     }
-    if (ChildIndex* index = ChildIndexes::Of(p)) index->Append(c);
+    if (ChildIndex* index = impl_->indexes.Of(p)) {
+        if (!index->Append(c)) impl_->indexes.Drop(p);
+    }
     return XmlNode(c);
 }
 
 bool XmlDocument::RemoveChild(XmlNode parent, XmlNode child) {
     if (!impl_ || !impl_->Owns(parent.node_) || !impl_->Owns(child.node_)) return false;
-    if (child.node_->parent != parent.node_) return false;
-    impl_->Detach(child.node_);
-    impl_->Free(child.node_);
+    const pugi::xml_node p(parent.node_);
+    const pugi::xml_node c(child.node_);
+    if (c.parent() != p) return false;
+    impl_->Unindex(child.node_);
+    impl_->Free(p, c);
     return true;
 }
 
@@ -240,18 +277,22 @@ XmlNode XmlDocument::ReplaceChild(XmlNode parent, XmlNode newChild, XmlNode oldC
         !impl_->Owns(oldChild.node_)) {
         return {};
     }
-    xmlNode* p = parent.node_;
-    xmlNode* fresh = newChild.node_;
-    xmlNode* old = oldChild.node_;
-    if (old->parent != p) return {};
+    Node* p = parent.node_;
+    Node* fresh = newChild.node_;
+    Node* old = oldChild.node_;
+    if (pugi::xml_node(old).parent().internal_object() != p) return {};
     if (fresh == old) return newChild;                // already in its place
     if (Impl::IsAncestorOrSelf(fresh, p)) return {};  // would make a cycle
-    impl_->Detach(fresh);
-    xmlReplaceNode(old, fresh);
-    if (ChildIndex* index = ChildIndexes::Of(p)) {
+    impl_->Unindex(fresh);
+    pugi::xml_node parentNode(p);
+    if (!parentNode.insert_move_before(pugi::xml_node(fresh), pugi::xml_node(old))) {
+        impl_->indexes.Drop(p);
+        return {};
+    }
+    if (ChildIndex* index = impl_->indexes.Of(p)) {
         if (!index->Replace(old, fresh)) impl_->indexes.Drop(p);
     }
-    impl_->Free(old);
+    impl_->Free(parentNode, pugi::xml_node(old));
     return XmlNode(fresh);
 }
 

@@ -1,9 +1,9 @@
 #include "XmlNames.h"
 
-#include <libxml/tree.h>
+#include "NameTables.h"
 
-#include <cstdint>
-#include <string>
+#include <algorithm>
+#include <iterator>
 
 namespace platform::xml_detail {
 namespace {
@@ -16,22 +16,72 @@ bool IsAsciiNameChar(unsigned char c) {
     return IsAsciiNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-// Decodes one UTF-8 sequence at text[i]; false for malformed, overlong or surrogate forms.
+template <std::size_t N>
+bool InRanges(const CodePointRange (&ranges)[N], std::uint32_t cp) {
+    const auto* it =
+        std::upper_bound(std::begin(ranges), std::end(ranges), cp,
+                         [](std::uint32_t c, const CodePointRange& r) { return c < r.first; });
+    return it != std::begin(ranges) && cp <= std::prev(it)->last;
+}
+
+bool IsFourthEditionStart(std::uint32_t cp) {
+    return cp < 0x80 ? IsAsciiNameStart(static_cast<unsigned char>(cp))
+                     : InRanges(kNameStartRanges, cp);
+}
+
+bool IsFourthEditionChar(std::uint32_t cp) {
+    return cp < 0x80 ? IsAsciiNameChar(static_cast<unsigned char>(cp)) : InRanges(kNameRanges, cp);
+}
+
+// XML 1.0 fifth edition, NameStartChar and NameChar.
+bool IsFifthEditionStart(std::uint32_t cp) {
+    if (cp < 0x80) return IsAsciiNameStart(static_cast<unsigned char>(cp)) || cp == ':';
+    return (cp >= 0xC0 && cp <= 0xD6) || (cp >= 0xD8 && cp <= 0xF6) ||
+           (cp >= 0xF8 && cp <= 0x2FF) || (cp >= 0x370 && cp <= 0x37D) ||
+           (cp >= 0x37F && cp <= 0x1FFF) || (cp >= 0x200C && cp <= 0x200D) ||
+           (cp >= 0x2070 && cp <= 0x218F) || (cp >= 0x2C00 && cp <= 0x2FEF) ||
+           (cp >= 0x3001 && cp <= 0xD7FF) || (cp >= 0xF900 && cp <= 0xFDCF) ||
+           (cp >= 0xFDF0 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0xEFFFF);
+}
+
+bool IsFifthEditionChar(std::uint32_t cp) {
+    if (cp < 0x80) return IsAsciiNameChar(static_cast<unsigned char>(cp)) || cp == ':';
+    return IsFifthEditionStart(cp) || cp == 0xB7 || (cp >= 0x300 && cp <= 0x36F) ||
+           (cp >= 0x203F && cp <= 0x2040);
+}
+
+template <typename Start, typename Rest>
+bool IsName(std::string_view name, Start isStart, Rest isRest) {
+    if (name.empty()) return false;
+    std::size_t i = 0;
+    bool first = true;
+    while (i < name.size()) {
+        std::uint32_t cp = 0;
+        if (!DecodeUtf8(name, i, cp)) return false;
+        if (first ? !isStart(cp) : !isRest(cp)) return false;
+        first = false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool DecodeUtf8(std::string_view text, std::size_t& i, std::uint32_t& cp) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     std::size_t extra = 0;
     std::uint32_t min = 0;
+    std::uint32_t value = 0;
     if (lead < 0x80) {
         cp = lead;
         ++i;
         return true;
     } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1, min = 0x80, cp = lead & 0x1Fu;
+        extra = 1, min = 0x80, value = lead & 0x1Fu;
     } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, min = 0x800, cp = lead & 0x0Fu;
+        extra = 2, min = 0x800, value = lead & 0x0Fu;
     } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, min = 0x10000, cp = lead & 0x07u;
+        extra = 3, min = 0x10000, value = lead & 0x07u;
     } else {
         return false;
     }
@@ -39,19 +89,13 @@ bool DecodeUtf8(std::string_view text, std::size_t& i, std::uint32_t& cp) {
     for (std::size_t k = 1; k <= extra; ++k) {
         const unsigned char c = byte(i + k);
         if ((c & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (c & 0x3Fu);
+        value = (value << 6) | (c & 0x3Fu);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    cp = value;
     i += extra + 1;
     return true;
 }
-
-bool IsXmlChar(std::uint32_t cp) {
-    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
-           (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
-}
-
-}  // namespace
 
 bool IsValidXmlText(std::string_view text) {
     std::size_t i = 0;
@@ -64,25 +108,25 @@ bool IsValidXmlText(std::string_view text) {
 
 bool IsValidNcName(std::string_view name) {
     if (name.empty()) return false;
+    if (!IsAsciiNameStart(static_cast<unsigned char>(name[0])) &&
+        static_cast<unsigned char>(name[0]) < 0x80) {
+        return false;
+    }
     bool ascii = true;
     for (const char ch : name) {
-        if (static_cast<unsigned char>(ch) >= 0x80) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80) {
             ascii = false;
             break;
         }
+        if (!IsAsciiNameChar(c)) return false;
     }
-    if (ascii) {
-        if (!IsAsciiNameStart(static_cast<unsigned char>(name[0]))) return false;
-        for (const char ch : name.substr(1)) {
-            if (!IsAsciiNameChar(static_cast<unsigned char>(ch))) return false;
-        }
-        return true;
-    }
-    // Non-ASCII letters follow libxml2's tables, the same ones its parser applies when it
-    // reads the name back. It expects well-formed, NUL-terminated UTF-8.
-    if (!IsValidXmlText(name)) return false;
-    const std::string copy(name);
-    return xmlValidateNCName(reinterpret_cast<const xmlChar*>(copy.c_str()), 0) == 0;
+    if (ascii) return true;
+    return IsName(name, IsFourthEditionStart, IsFourthEditionChar);
+}
+
+bool IsXmlName(std::string_view name) {
+    return IsName(name, IsFifthEditionStart, IsFifthEditionChar);
 }
 
 }  // namespace platform::xml_detail

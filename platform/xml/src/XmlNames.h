@@ -1,18 +1,35 @@
-// What may stand as an element name or as text in a document.
+// What may stand as a name or as text in a document.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace platform::xml_detail {
 
-// An XML element name without a namespace prefix (an NCName): the document format uses
-// no namespaces, so a colon is refused. "1abc", "a b" and "" are not names;
-// "www.example.com" is.
+// An element name the service creates: an XML name without a namespace prefix (an
+// NCName), by the fourth edition's letter classes. "1abc", "a b", "a:b" and "" are not
+// names; "www.example.com" and "caf\u00e9.fr" are.
 bool IsValidNcName(std::string_view name);
 
-// Well-formed UTF-8 made only of characters XML 1.0 allows in content (tab, LF and CR
-// among the controls; no surrogates, U+FFFE or U+FFFF). Text outside that could be
-// written but never read back.
+// A name as a document may spell it (elements, attributes, processing instruction
+// targets): an XML 1.0 Name by the fifth edition's classes, colons allowed. The text must
+// already be well-formed UTF-8.
+bool IsXmlName(std::string_view name);
+
+// Decodes one UTF-8 sequence at text[i] and moves i past it; false for malformed,
+// truncated, overlong or surrogate forms and for values past U+10FFFF (i is then untouched).
+bool DecodeUtf8(std::string_view text, std::size_t& i, std::uint32_t& cp);
+
+// A character XML 1.0 allows in a document: tab, LF and CR among the controls; no
+// surrogates, U+FFFE or U+FFFF.
+constexpr bool IsXmlChar(std::uint32_t cp) {
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+           (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// Well-formed UTF-8 made only of XML characters. Text outside that could be written but
+// never read back.
 bool IsValidXmlText(std::string_view text);
 
 }  // namespace platform::xml_detail

@@ -1,28 +1,52 @@
 #include "platform/XmlDocument.h"
 
-#include <libxml/tree.h>
+#include "ChildIndex.h"
+#include "Holder.h"
+
+#include <pugixml.hpp>
 
 namespace platform {
 namespace {
 
-xmlNode* FirstElementFrom(xmlNode* node) {
-    while (node != nullptr && node->type != XML_ELEMENT_NODE) node = node->next;
+using xml_detail::IsHolder;
+
+pugi::xml_node FirstElementFrom(pugi::xml_node node) {
+    while (node && node.type() != pugi::node_element) node = node.next_sibling();
     return node;
+}
+
+// Text and CDATA below node, in document order, appended to out.
+void AppendTextBelow(const pugi::xml_node& top, std::string& out) {
+    pugi::xml_node node = top.first_child();
+    while (node) {
+        const pugi::xml_node_type type = node.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata) out += node.value();
+        if (type == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != top && !node.next_sibling()) node = node.parent();
+        if (node == top) break;
+        node = node.next_sibling();
+    }
 }
 
 }  // namespace
 
 std::string_view XmlNode::Name() const {
-    if (node_ == nullptr || node_->name == nullptr) return {};
-    return reinterpret_cast<const char*>(node_->name);
+    if (node_ == nullptr) return {};
+    return xml_detail::MatchName(node_);
 }
 
 std::string XmlNode::Text() const {
     if (node_ == nullptr) return {};
-    xmlChar* content = xmlNodeGetContent(node_);
-    if (content == nullptr) return {};
-    std::string text(reinterpret_cast<const char*>(content));
-    xmlFree(content);
+    const pugi::xml_node node(node_);
+    const pugi::xml_node first = node.first_child();
+    if (!first) return {};
+    // The common leaf: one text and nothing else.
+    if (first.type() == pugi::node_pcdata && !first.next_sibling()) return first.value();
+    std::string text;
+    AppendTextBelow(node, text);
     return text;
 }
 
@@ -30,19 +54,21 @@ bool XmlNode::HasChildNodes() const { return static_cast<bool>(FirstChild()); }
 
 XmlNode XmlNode::FirstChild() const {
     if (node_ == nullptr) return {};
-    return XmlNode(FirstElementFrom(node_->children));
+    return XmlNode(FirstElementFrom(pugi::xml_node(node_).first_child()).internal_object());
 }
 
 XmlNode XmlNode::NextSibling() const {
     if (node_ == nullptr) return {};
-    return XmlNode(FirstElementFrom(node_->next));
+    const pugi::xml_node node(node_);
+    if (IsHolder(node.parent())) return {};
+    return XmlNode(FirstElementFrom(node.next_sibling()).internal_object());
 }
 
 XmlNode XmlNode::Parent() const {
-    if (node_ == nullptr || node_->parent == nullptr || node_->parent->type != XML_ELEMENT_NODE) {
-        return {};
-    }
-    return XmlNode(node_->parent);
+    if (node_ == nullptr) return {};
+    const pugi::xml_node parent = pugi::xml_node(node_).parent();
+    if (parent.type() != pugi::node_element || IsHolder(parent)) return {};
+    return XmlNode(parent.internal_object());
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // Stand-in for the XML DOM engine the system was designed on (an MSXML DOMDocument),
-// over libxml2. It offers exactly the operations the system asks of the engine:
+// over pugixml. It offers exactly the operations the system asks of the engine:
 // synchronous load from a path or an http, https or file URL, load from text, save to a
 // path, selectSingleNode by a path of child element steps, node names, typed values as
 // text, createNode for elements, appendChild / removeChild / replaceChild / parentNode,
@@ -10,29 +10,31 @@
 //   document anyway); a successful one replaces it.
 // - Whitespace-only text between elements is not presented as nodes; walking the children
 //   of a list meets only its elements.
-// - SelectSingleNode("a/b/c") walks child elements by exact (case-sensitive) name from the
-//   document node and returns the first match; a step that is not a valid element name
-//   is not found. Elements with many children keep a name index beside the tree, built on
-//   first use and kept true by every edit made through this class, so a lookup among
-//   100,000 siblings costs no scan.
+// - SelectSingleNode("a/b/c") returns the first element in document order that matches
+//   the whole path, child step by child step from the document node, by exact
+//   (case-sensitive) name; an element that matches a step but leads nowhere does not hide
+//   a later one that does. A step that is not a valid element name is not found. Elements
+//   with many children keep a name index beside the tree, built on first use and kept true
+//   by every edit made through this class, so a lookup among 100,000 siblings costs no
+//   scan.
 // - CreateNode refuses names that are not valid XML element names.
 // - Save writes the whole document to a temporary file in the target's folder, flushes it
 //   and renames it over the target, so an interrupted save never leaves a truncated file.
 //   Output is UTF-8 with an XML declaration, one element per line, three blanks per level.
 //
-// Parsing outside input is hardened: documents are parsed from memory with network access
-// off; no DTD is loaded, no entity is substituted, external entities are refused by a
-// loader that refuses everything, libxml2's default size and depth limits stay on (no
-// XML_PARSE_HUGE), XInclude is never processed, and a document larger than
-// kMaxDocumentBytes is refused. A document with a document type declaration
-// ("<!DOCTYPE ...>") is refused outright: the format has none, and stopping there means no
-// entity is ever declared, so none can be expanded or fetched.
+// Parsing outside input is hardened: pugixml reads only the bytes it is given (no file,
+// no network) and expands no entity but the predefined ones and character references. A
+// document with a document type declaration ("<!DOCTYPE ...>") is refused outright: the
+// format has none, and stopping there means no entity is ever declared, so none can be
+// expanded or fetched. Elements nested deeper than 256 levels and documents larger than
+// kMaxDocumentBytes are refused, and so is anything not well-formed.
 //
 // Choices callers may meet:
 // - Element names are XML names without a colon (NCNames): the format uses no namespaces.
-//   An element loaded with a namespace prefix is named by its local part.
+//   An element loaded with a namespace prefix is named (and matched) by its local part.
 // - HasChildNodes, FirstChild and NextSibling see element children only; a leaf's text is
-//   not a child node. Parent of the root element is empty.
+//   not a child node. Parent of the root element is empty, and so are the parent and the
+//   next sibling of a created element that is not in the tree yet.
 // - SetText refuses text that is not well-formed UTF-8 or holds characters XML cannot carry
 //   (NUL, the other C0 controls except tab, LF and CR, U+FFFE, U+FFFF): it could be saved
 //   but never loaded back. The element then keeps its text.
@@ -40,8 +42,6 @@
 //   and not yet inserted ones included, are no longer valid.
 // - Save of a document without a root element fails, so a file is never replaced with
 //   nothing. An existing target keeps its permission bits; a new one gets 0644 less umask.
-// - The name index is kept true by this class's edits only; changing the tree through
-//   XmlNode::raw() is not supported.
 // - One instance is used by one thread at a time (lookups may build an index); separate
 //   instances may be used on separate threads at once.
 #pragma once
@@ -52,8 +52,9 @@
 #include <string>
 #include <string_view>
 
-struct _xmlNode;
-struct _xmlDoc;
+namespace pugi {
+struct xml_node_struct;
+}
 
 namespace platform {
 
@@ -78,12 +79,10 @@ public:
     XmlNode NextSibling() const;
     XmlNode Parent() const;
 
-    _xmlNode* raw() const { return node_; }
-
 private:
     friend class XmlDocument;
-    explicit XmlNode(_xmlNode* node) : node_(node) {}
-    _xmlNode* node_ = nullptr;
+    explicit XmlNode(pugi::xml_node_struct* node) : node_(node) {}
+    pugi::xml_node_struct* node_ = nullptr;
 };
 
 class XmlDocument {

@@ -1,0 +1,325 @@
+#include "TreeCheck.h"
+
+#include "References.h"
+#include "XmlNames.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+namespace platform::xml_detail {
+namespace {
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsVersion(std::string_view v) {
+    if (v.size() < 3 || v.substr(0, 2) != "1.") return false;
+    for (const char c : v.substr(2)) {
+        if (!IsAsciiDigit(c)) return false;
+    }
+    return true;
+}
+
+bool IsEncodingName(std::string_view v) {
+    if (v.empty() || !((v[0] >= 'A' && v[0] <= 'Z') || (v[0] >= 'a' && v[0] <= 'z'))) {
+        return false;
+    }
+    for (const char c : v) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsAsciiDigit(c) || c == '.' ||
+              c == '_' || c == '-')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+    }
+    return true;
+}
+
+class Checker {
+public:
+    Checker(std::string_view text, const TextFacts& facts) : text_(text), facts_(facts) {}
+
+    Result<bool> Run(pugi::xml_document& document) {
+        pugi::xml_node root;
+        bool first = true;
+        for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+            switch (node.type()) {
+                case pugi::node_declaration:
+                    if (std::strcmp(node.name(), "xml") != 0) {
+                        return Fault(node.name(), 2, "reserved processing instruction name");
+                    }
+                    if (!first || Offset(node.name()) != TextStart(text_) + 2) {
+                        return Fault(node.name(), 2, "the XML declaration must come first");
+                    }
+                    if (auto checked = CheckDeclaration(node); !checked) {
+                        return Unexpected(std::move(checked).error());
+                    }
+                    break;
+                case pugi::node_element:
+                    if (root) return Fault(node.name(), 1, "more than one root element");
+                    root = node;
+                    break;
+                case pugi::node_doctype:
+                    return DocumentTypeFault(node);
+                case pugi::node_pcdata:
+                    // Kept blanks between top-level nodes are layout.
+                    if (std::strspn(node.value(), " \t\r\n") == std::strlen(node.value())) {
+                        break;
+                    }
+                    return Fault(node.value(), 0, "text outside the root element");
+                case pugi::node_cdata:
+                    return Fault(node.value(), 9, "text outside the root element");
+                case pugi::node_comment:
+                case pugi::node_pi:
+                    if (auto checked = CheckOther(node); !checked) {
+                        return Unexpected(std::move(checked).error());
+                    }
+                    break;
+                default:
+                    break;
+            }
+            first = false;
+        }
+        if (!root) return Unexpected(ErrorKind::Malformed, "no root element");
+        if (auto walked = Walk(root); !walked) return Unexpected(std::move(walked).error());
+        return needsDecoding_;
+    }
+
+private:
+    std::size_t Offset(const char* p) const {
+        const std::less_equal<const char*> le;
+        if (le(text_.data(), p) && le(p, text_.data() + text_.size())) {
+            return static_cast<std::size_t>(p - text_.data());
+        }
+        return 0;
+    }
+
+    // A fault at the markup whose name or value starts at p, back bytes after its "<".
+    Unexpected Fault(const char* p, std::size_t back, const std::string& what,
+                     ErrorKind kind = ErrorKind::Malformed) const {
+        const std::size_t offset = Offset(p);
+        return FaultAtOffset(offset >= back ? offset - back : 0, what, kind);
+    }
+
+    Unexpected FaultAtOffset(std::size_t offset, const std::string& what,
+                             ErrorKind kind = ErrorKind::Malformed) const {
+        return Unexpected(kind,
+                          DescribePosition(text_, offset, facts_.breaksAfterNames) + ": " + what);
+    }
+
+    Unexpected DocumentTypeFault(const pugi::xml_node& node) const {
+        const std::size_t value = Offset(node.value());
+        const std::size_t at = text_.rfind("<!DOCTYPE", value);
+        return FaultAtOffset(at == std::string_view::npos ? value : at,
+                             "document type declarations are not accepted", ErrorKind::Refused);
+    }
+
+    Result<void> CheckName(const char* name) const {
+        if (facts_.nonAscii && !IsXmlName(name)) return Fault(name, 0, "invalid name");
+        return Ok();
+    }
+
+    Result<void> CheckDeclaration(const pugi::xml_node& declaration) const {
+        static constexpr std::array<std::string_view, 3> kOrder = {"version", "encoding",
+                                                                   "standalone"};
+        std::size_t next = 0;
+        bool hasVersion = false;
+        for (pugi::xml_attribute a = declaration.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name = a.name();
+            const std::string_view value = a.value();
+            while (next < kOrder.size() && kOrder[next] != name) ++next;
+            if (next == kOrder.size())
+                return Fault(declaration.name(), 2, "malformed XML declaration");
+            if (name == "version") {
+                if (!IsVersion(value)) {
+                    return Fault(declaration.name(), 2,
+                                 "unsupported XML version " + std::string(value));
+                }
+                hasVersion = true;
+            } else if (name == "encoding" ? !IsEncodingName(value)
+                                          : (value != "yes" && value != "no")) {
+                return Fault(declaration.name(), 2, "malformed XML declaration");
+            }
+            ++next;
+        }
+        if (!hasVersion) return Fault(declaration.name(), 2, "malformed XML declaration");
+        return Ok();
+    }
+
+    // Comments, processing instructions and CDATA sections.
+    Result<void> CheckOther(const pugi::xml_node& node) {
+        const char* value = node.value();
+        if (node.type() == pugi::node_comment) {
+            const std::string_view text = value;
+            if (text.find("--") != std::string_view::npos || text.ends_with('-')) {
+                return Fault(value, 4, "\"--\" inside a comment");
+            }
+        } else if (node.type() == pugi::node_pi) {
+            if (EqualsNoCase(node.name(), "xml")) {
+                return Fault(node.name(), 2, "reserved processing instruction name");
+            }
+            if (auto named = CheckName(node.name()); !named) return named;
+        }
+        if (std::strchr(value, '\r') != nullptr) needsDecoding_ = true;
+        return Ok();
+    }
+
+    Result<void> CheckValue(const char* value, bool attribute, RawTextFacts& facts) {
+        std::size_t errorAt = 0;
+        auto checked = CheckRawValue(value, attribute, errorAt);
+        if (!checked) {
+            return FaultAtOffset(Offset(value) + errorAt, checked.error().Message());
+        }
+        facts = *checked;
+        if (facts.needsDecoding) needsDecoding_ = true;
+        return Ok();
+    }
+
+    Result<void> CheckElement(const pugi::xml_node& element) {
+        if (auto named = CheckName(element.name()); !named) return named;
+        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+            if (auto named = CheckName(a.name()); !named) return named;
+            for (pugi::xml_attribute b = element.first_attribute(); b != a;
+                 b = b.next_attribute()) {
+                if (std::strcmp(a.name(), b.name()) == 0) {
+                    return Fault(a.name(), 0,
+                                 "attribute " + std::string(a.name()) + " given twice");
+                }
+            }
+            RawTextFacts facts;
+            if (auto checked = CheckValue(a.value(), true, facts); !checked) return checked;
+        }
+        return Ok();
+    }
+
+    // Adjacent CDATA sections are one text, as the system's engine kept them.
+    static void MergeFollowingSections(pugi::xml_node& section) {
+        pugi::xml_node next = section.next_sibling();
+        if (next.type() != pugi::node_cdata) return;
+        std::string merged = section.value();
+        while (next.type() == pugi::node_cdata) {
+            merged += next.value();
+            const pugi::xml_node after = next.next_sibling();
+            section.parent().remove_child(next);
+            next = after;
+        }
+        section.set_value(merged.c_str(), merged.size());
+    }
+
+    static bool HasElementChild(const pugi::xml_node& node) {
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_element) return true;
+        }
+        return false;
+    }
+
+    // The node after node in document order that is not below it, within root; depth
+    // follows it (the number of elements above the node).
+    static pugi::xml_node After(pugi::xml_node node, const pugi::xml_node& root, int& depth) {
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        return node == root ? pugi::xml_node() : node.next_sibling();
+    }
+
+    // Pre-order over root's subtree without recursion.
+    Result<void> Walk(const pugi::xml_node& root) {
+        // Whether the element at each level holds an element child, for its texts.
+        std::array<bool, kMaxDepth + 2> mixed{};
+        pugi::xml_node node = root;
+        int depth = 0;
+        while (node) {
+            if (node.type() == pugi::node_element) {
+                if (depth >= kMaxDepth) {
+                    return Fault(
+                        node.name(), 1,
+                        "elements nested deeper than " + std::to_string(kMaxDepth) + " levels");
+                }
+                if (auto checked = CheckElement(node); !checked) return checked;
+                if (pugi::xml_node child = node.first_child()) {
+                    mixed[static_cast<std::size_t>(depth + 1)] = HasElementChild(node);
+                    node = child;
+                    ++depth;
+                    continue;
+                }
+            } else if (node.type() == pugi::node_pcdata) {
+                RawTextFacts facts;
+                if (auto checked = CheckValue(node.value(), false, facts); !checked) return checked;
+                if (facts.blank && mixed[static_cast<std::size_t>(depth)]) {
+                    // Blank text beside elements is layout, not content.
+                    pugi::xml_node parent = node.parent();
+                    const pugi::xml_node next = After(node, root, depth);
+                    parent.remove_child(node);
+                    node = next;
+                    continue;
+                }
+            } else if (node.type() == pugi::node_doctype) {
+                return DocumentTypeFault(node);
+            } else if (node.type() == pugi::node_cdata) {
+                MergeFollowingSections(node);
+                if (std::strchr(node.value(), '\r') != nullptr) needsDecoding_ = true;
+            } else {
+                if (auto checked = CheckOther(node); !checked) return checked;
+            }
+            node = After(node, root, depth);
+        }
+        return Ok();
+    }
+
+    std::string_view text_;
+    const TextFacts& facts_;
+    bool needsDecoding_ = false;
+};
+
+}  // namespace
+
+Result<bool> CheckTree(pugi::xml_document& document, std::string_view text,
+                       const TextFacts& facts) {
+    return Checker(text, facts).Run(document);
+}
+
+void DecodeTree(pugi::xml_document& document) {
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        switch (node.type()) {
+            case pugi::node_pcdata:
+                if (std::strpbrk(node.value(), "&\r") != nullptr) {
+                    node.set_value(DecodeValue(node.value(), false).c_str());
+                }
+                break;
+            case pugi::node_cdata:
+            case pugi::node_comment:
+            case pugi::node_pi:
+                if (std::strchr(node.value(), '\r') != nullptr) {
+                    node.set_value(NormalizeLineEnds(node.value()).c_str());
+                }
+                break;
+            case pugi::node_element:
+                for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+                    if (std::strpbrk(a.value(), "&\r\n\t") != nullptr) {
+                        a.set_value(DecodeValue(a.value(), true).c_str());
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
+            continue;
+        }
+        while (node && !node.next_sibling()) node = node.parent();
+        if (node) node = node.next_sibling();
+    }
+}
+
+}  // namespace platform::xml_detail
