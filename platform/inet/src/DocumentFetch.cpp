@@ -87,9 +87,10 @@ FetchResult ReadLocalFile(const std::string& path, std::string& body, std::size_
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) return FetchResult::TooLarge;
 
     std::string data;
-    data.resize(static_cast<std::size_t>(st.st_size));
+    // One byte more than the file holds, so that reading it needs no second buffer: a read
+    // that fills that byte too means the file grew while we read it.
+    data.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t used = 0;
-    // The file may grow while we read it: read up to one byte past the cap to notice.
     for (;;) {
         if (used == data.size()) {
             if (data.size() > maxBytes) return FetchResult::TooLarge;
