@@ -2,24 +2,28 @@
 
 #include "XmlNames.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
 namespace platform::xml_detail {
 namespace {
 
+// The words below are read with memcpy: byte 0 is the lowest.
+static_assert(std::endian::native == std::endian::little);
+
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighs = 0x8080808080808080ull;
 
-constexpr std::uint64_t HasZeroByte(std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+// For a word without bytes of 0x80 or above: 0x80 in each byte that equals c, exactly.
+constexpr std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) {
+    const std::uint64_t v = word ^ (kOnes * c);
+    return ~(v + kOnes * 0x7F) & kHighs;
+}
 
-// Whether any byte of the word needs a closer look: not ASCII, a control character, or
-// "!" / "?" (which may follow a "<").
-constexpr bool NeedsACloserLook(std::uint64_t word) {
-    const std::uint64_t high = word & kHighs;
-    const std::uint64_t belowSpace = ~((word & ~kHighs) + 0x6060606060606060ull) & kHighs;
-    return (high | belowSpace | HasZeroByte(word ^ (kOnes * '!')) |
-            HasZeroByte(word ^ (kOnes * '?'))) != 0;
+// For a word without bytes of 0x80 or above: 0x80 in each byte below 0x20.
+constexpr std::uint64_t BytesBelowSpace(std::uint64_t word) {
+    return ~(word + kOnes * 0x60) & kHighs;
 }
 
 bool IsNameByte(unsigned char c) {
@@ -55,12 +59,24 @@ Result<TextFacts> ScanDocumentText(std::string_view text) {
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
+        // Eight bytes at a time while they are ASCII without "!" or "?" and their only
+        // control characters are line feeds (the common case of a list, a line per entry).
         if (i + 8 <= size) {
             std::uint64_t word;
             std::memcpy(&word, bytes + i, sizeof word);
-            if (!NeedsACloserLook(word)) {
-                i += 8;
-                continue;
+            if ((word & kHighs) == 0 && (BytesEqual(word, '!') | BytesEqual(word, '?')) == 0) {
+                std::uint64_t feeds = BytesEqual(word, '\n');
+                if (BytesBelowSpace(word) == feeds) {
+                    for (; feeds != 0; feeds &= feeds - 1) {
+                        const std::size_t at =
+                            i + static_cast<std::size_t>(std::countr_zero(feeds)) / 8;
+                        if (at > 0 && IsNameByte(bytes[at - 1])) {
+                            facts.breaksAfterNames.push_back(static_cast<std::uint32_t>(at));
+                        }
+                    }
+                    i += 8;
+                    continue;
+                }
             }
         }
         // Byte by byte up to the end of this word (a sequence may run past it).

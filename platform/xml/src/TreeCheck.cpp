@@ -221,58 +221,67 @@ private:
         return false;
     }
 
-    // The node after node in document order that is not below it, within root; depth
-    // follows it (the number of elements above the node).
-    static pugi::xml_node After(pugi::xml_node node, const pugi::xml_node& root, int& depth) {
-        while (node != root && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
-        }
-        return node == root ? pugi::xml_node() : node.next_sibling();
-    }
-
-    // Pre-order over root's subtree without recursion.
+    // Pre-order over root's subtree without recursion. depth is the number of elements
+    // above the node.
     Result<void> Walk(const pugi::xml_node& root) {
         // Whether the element at each level holds an element child, for its texts.
         std::array<bool, kMaxDepth + 2> mixed{};
         pugi::xml_node node = root;
         int depth = 0;
-        while (node) {
-            if (node.type() == pugi::node_element) {
+        for (;;) {
+            const pugi::xml_node_type type = node.type();
+            if (type == pugi::node_element) {
                 if (depth >= kMaxDepth) {
                     return Fault(
                         node.name(), 1,
                         "elements nested deeper than " + std::to_string(kMaxDepth) + " levels");
                 }
-                if (auto checked = CheckElement(node); !checked) return checked;
+                if (node.first_attribute()) {
+                    if (auto checked = CheckElement(node); !checked) return checked;
+                } else if (facts_.nonAscii) {
+                    if (auto named = CheckName(node.name()); !named) return named;
+                }
                 if (pugi::xml_node child = node.first_child()) {
                     mixed[static_cast<std::size_t>(depth + 1)] = HasElementChild(node);
                     node = child;
                     ++depth;
                     continue;
                 }
-            } else if (node.type() == pugi::node_pcdata) {
+            } else if (type == pugi::node_pcdata) {
                 RawTextFacts facts;
                 if (auto checked = CheckValue(node.value(), false, facts); !checked) return checked;
                 if (facts.blank && mixed[static_cast<std::size_t>(depth)]) {
                     // Blank text beside elements is layout, not content.
-                    pugi::xml_node parent = node.parent();
-                    const pugi::xml_node next = After(node, root, depth);
-                    parent.remove_child(node);
-                    node = next;
+                    pugi::xml_node blank = node;
+                    const bool more = Advance(node, depth);
+                    blank.parent().remove_child(blank);
+                    if (!more) return Ok();
                     continue;
                 }
-            } else if (node.type() == pugi::node_doctype) {
+            } else if (type == pugi::node_doctype) {
                 return DocumentTypeFault(node);
-            } else if (node.type() == pugi::node_cdata) {
+            } else if (type == pugi::node_cdata) {
                 MergeFollowingSections(node);
                 if (std::strchr(node.value(), '\r') != nullptr) needsDecoding_ = true;
             } else {
                 if (auto checked = CheckOther(node); !checked) return checked;
             }
-            node = After(node, root, depth);
+            if (!Advance(node, depth)) return Ok();
         }
-        return Ok();
+    }
+
+    // Moves node to the next node in document order that is not below it, within the root
+    // element, and depth with it; false when there is none.
+    static bool Advance(pugi::xml_node& node, int& depth) {
+        for (;;) {
+            if (depth == 0) return false;  // the root element itself
+            if (pugi::xml_node next = node.next_sibling()) {
+                node = next;
+                return true;
+            }
+            node = node.parent();
+            --depth;
+        }
     }
 
     std::string_view text_;
