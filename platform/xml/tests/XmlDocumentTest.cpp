@@ -205,6 +205,48 @@ TEST(XmlSelectTest, FirstOfDuplicateNamesInDocumentOrder) {
     EXPECT_EQ(doc.FindChild(doc.DocumentElement(), "k").Text(), "1");
 }
 
+// The path is matched as a whole: an element that matches a step but has no match for the
+// rest gives way to the next one of its name, and the result is the first match in
+// document order.
+struct WholePathCase {
+    const char* name;
+    const char* document;
+    const char* path;
+    const char* text;  // of the element found; nullptr: none
+    friend void PrintTo(const WholePathCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WholePathTest : public ::testing::TestWithParam<WholePathCase> {};
+
+TEST_P(WholePathTest, FindsTheFirstElementThatMatchesTheWholePath) {
+    const WholePathCase& c = GetParam();
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml(c.document));
+    const XmlNode found = doc.SelectSingleNode(c.path);
+    if (c.text == nullptr) {
+        EXPECT_FALSE(found);
+    } else {
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found.Text(), c.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WholePathTest,
+    ::testing::Values(
+        WholePathCase{"EmptyFirstSibling", "<r><a/><a><b>2</b></a></r>", "r/a/b", "2"},
+        WholePathCase{"FirstOfSeveralMatches", "<r><a><b>1</b></a><a><b>2</b></a></r>", "r/a/b",
+                      "1"},
+        WholePathCase{"BacktracksTwoLevels", "<r><a><b/></a><a><b><c/></b><b><c>3</c></b></a></r>",
+                      "r/a/b/c", ""},
+        WholePathCase{"BacktracksPastADeadEndBranch",
+                      "<r><a><b><x/></b></a><a><b><c>4</c></b></a></r>", "r/a/b/c", "4"},
+        WholePathCase{"OtherNamesBetween", "<r><a/><z><b>no</b></z><a><b>5</b></a></r>", "r/a/b",
+                      "5"},
+        WholePathCase{"NoMatchAnywhere", "<r><a/><a><c/></a></r>", "r/a/b", nullptr},
+        WholePathCase{"CaseCounts", "<r><A><b>x</b></A><a/></r>", "r/a/b", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DefaultDocumentTest, WalkMeetsOnlyElements) {
     EXPECT_EQ(
         ChildNames(Select("Palisar/general")),

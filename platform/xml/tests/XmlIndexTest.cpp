@@ -132,6 +132,16 @@ TEST_F(IndexedListTest, MovingASiblingKeepsTheIndexTrue) {
     EXPECT_EQ(doc_.SelectSingleNode("r/f51/f50"), other);
 }
 
+TEST_F(IndexedListTest, WholePathMatchMovesOnToLaterChildrenOfTheSameName) {
+    // Only the third "d" has a child "x": the path passes the first two.
+    const XmlNode third = doc_.FindChild(root_, "f79").NextSibling().NextSibling();
+    ASSERT_EQ(third.Text(), "3");
+    XmlNode x = doc_.CreateElement("x");
+    ASSERT_TRUE(doc_.AppendChild(third, x));
+    EXPECT_EQ(doc_.SelectSingleNode("r/d/x"), x);
+    EXPECT_FALSE(doc_.SelectSingleNode("r/d/y"));
+}
+
 TEST_F(IndexedListTest, ReplacingTheWholeContentDropsTheIndex) {
     ASSERT_TRUE(doc_.SetText(root_, "text only"));
     EXPECT_FALSE(Find("d"));
