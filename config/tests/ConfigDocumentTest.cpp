@@ -106,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         ValidityCase{"ExtraElements",
                      Replace(DefaultText(), "<general>", "<general><extra>x</extra>"), true},
+        // A path is matched as a whole: an extra element before the real one hides nothing.
+        ValidityCase{"ExtraEmptyGeneralFirst",
+                     Replace(DefaultText(), "<Palisar>\n", "<Palisar>\n<general/>\n"), true},
+        ValidityCase{"ExtraSitesFirst",
+                     Replace(DefaultText(), "<Palisar>\n", "<Palisar>\n<sites><x/></sites>\n"),
+                     true},
         ValidityCase{"OtherRoot", "<Other><general/></Other>", false},
         ValidityCase{"NotWellFormed", Replace(DefaultText(), "</Palisar>", ""), false},
         ValidityCase{"Empty", "", false}),
@@ -187,6 +193,21 @@ TEST_F(ConfigDocumentTest, SettersWriteTextFormsAndNeverCreateElements) {
     EXPECT_FALSE(doc.Document().SelectSingleNode("Palisar/general/nothing"));
     EXPECT_FALSE(doc.GetBool("Palisar/general/nothing"));
     EXPECT_EQ(doc.GetInt("Palisar/general/nothing"), 0);
+}
+
+TEST_F(ConfigDocumentTest, ValuesAreReadFromTheElementThatMatchesTheWholePath) {
+    // An extra empty <password/> before the real one must not hide the start password.
+    const std::string text =
+        Replace(Replace(DefaultText(), "<password>", "<password/>\n<password>"),
+                "<enable>0</enable>", "<enable>1</enable>");
+    const std::string path = WriteFile("doc.xml", text);
+    ConfigDocument doc;
+    ASSERT_TRUE(doc.Load(path));
+    EXPECT_TRUE(doc.GetBool("Palisar/general/password/enable"));
+    EXPECT_TRUE(doc.SetText("Palisar/general/password/text", "word"));
+    std::string stored;
+    ASSERT_TRUE(doc.GetText("Palisar/general/password/text", stored));
+    EXPECT_EQ(stored, "word");
 }
 
 TEST_F(ConfigDocumentTest, DocumentWithoutPasswordTextReadsEmptyAndCannotBeSet) {
