@@ -4,7 +4,6 @@
 #include "config/ConfigLocation.h"
 #include "config/DefaultDocument.h"
 #include "platform/DocumentFetch.h"
-#include "platform/TextCase.h"
 #include "platform/UrlCrack.h"
 
 #include <array>
@@ -12,12 +11,6 @@
 namespace config {
 
 namespace {
-std::string EntryPath(std::string_view listPath, std::string_view name) {
-    std::string path;
-    path.reserve(listPath.size() + 1 + name.size());
-    path.append(listPath).append("/").append(name);
-    return path;
-}
 
 // The engine saves to local paths only: a file URL names one, other URLs cannot be saved.
 bool SavePath(const std::string& location, std::string& path) {
@@ -51,7 +44,7 @@ bool ConfigDocument::SaveAndNotify(const std::string& path) {
     // instead of being cut to a name of another file.
     if (path.size() > kMaxLocationChars) return false;
     if (!Save(path)) return false;
-    if (!platform::EqualNoCase(location, path)) location = path;
+    if (!SameLocation(location, path)) location = path;
     SignalReload();
     return true;
 }
@@ -72,10 +65,13 @@ bool ConfigDocument::SetText(std::string_view path, std::string_view text) {
 }
 
 bool ConfigDocument::AddSite(std::string_view listPath, std::string_view name) {
-    // Exact match: an entry that differs only in letter case is another entry.
-    if (document.SelectSingleNode(EntryPath(listPath, name))) return true;
     const platform::XmlNode list = document.SelectSingleNode(listPath);
     if (!list) return false;
+    // An entry is a direct child of the list whose name is exactly the site's: one that
+    // differs only in letter case is another entry, and a name holding "/" is no entry
+    // (it would be a path to something below one).
+    if (!platform::XmlDocument::IsValidElementName(name)) return false;
+    if (document.FindChild(list, name)) return true;
     const platform::XmlNode entry = document.CreateElement(name);
     if (!entry) return false;
     return static_cast<bool>(document.AppendChild(list, entry));
@@ -109,9 +105,11 @@ bool ConfigDocument::AddSites(std::string_view listPath, std::string_view text) 
 bool ConfigDocument::RemoveSite(std::string_view listPath, std::string_view name) {
     const platform::XmlNode list = document.SelectSingleNode(listPath);
     if (!list) return false;
-    const platform::XmlNode entry = document.SelectSingleNode(EntryPath(listPath, name));
+    // Only a direct child of the list is an entry (see AddSite).
+    if (!platform::XmlDocument::IsValidElementName(name)) return false;
+    const platform::XmlNode entry = document.FindChild(list, name);
     if (!entry) return false;
-    return document.RemoveChild(entry.Parent(), entry);
+    return document.RemoveChild(list, entry);
 }
 
 bool ConfigDocument::RemoveAllowed(std::string_view name) {

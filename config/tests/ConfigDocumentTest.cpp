@@ -261,7 +261,11 @@ TEST_F(ConfigDocumentTest, SaveToFileUrlWritesThatFile) {
     EXPECT_TRUE(again.Load(File("url.xml").string()));
 }
 
-TEST_F(ConfigDocumentTest, SaveAndNotifyKeepsLocationThatDiffersOnlyInCase) {
+// Letter case counts in local paths: this file system tells "doc.xml" and "DOC.XML" apart,
+// so a save to DOC.XML writes another file, and `location` must name it. (The system was
+// designed on a file system that ignores letter case, where keeping the old spelling named
+// the same file.) In URLs only the scheme and the host ignore letter case.
+TEST_F(ConfigDocumentTest, SaveAndNotifyTakesEveryPathThatNamesAnotherFile) {
     ConfigDocument doc;
     ASSERT_TRUE(doc.LoadDefault());
     const std::string lower = File("doc.xml").string();
@@ -270,12 +274,17 @@ TEST_F(ConfigDocumentTest, SaveAndNotifyKeepsLocationThatDiffersOnlyInCase) {
 
     const std::string upper = File("DOC.XML").string();
     ASSERT_TRUE(doc.SaveAndNotify(upper));
-    EXPECT_EQ(doc.Location(), lower) << "a case-only difference keeps the old letter case";
+    EXPECT_EQ(doc.Location(), upper) << "a case-only difference names another file here";
     EXPECT_TRUE(std::filesystem::exists(upper));
+    EXPECT_TRUE(std::filesystem::exists(lower));
 
-    const std::string other = File("other.xml").string();
-    ASSERT_TRUE(doc.SaveAndNotify(other));
-    EXPECT_EQ(doc.Location(), other);
+    const std::string url = "file://localhost" + lower;
+    ASSERT_TRUE(doc.SaveAndNotify(url));
+    EXPECT_EQ(doc.Location(), url);
+    ASSERT_TRUE(doc.SaveAndNotify("FILE://LocalHost" + lower));
+    EXPECT_EQ(doc.Location(), url) << "scheme and host ignore letter case";
+    ASSERT_TRUE(doc.SaveAndNotify("file://localhost" + upper));
+    EXPECT_EQ(doc.Location(), "file://localhost" + upper);
 }
 
 struct DisplayCase {

@@ -70,6 +70,45 @@ TEST(NormalizeLocation, SlashIsNotAddedPastTheLocationLimit) {
     EXPECT_EQ(below.back(), '/');
 }
 
+struct SameLocationCase {
+    const char* name;
+    const char* a;
+    const char* b;
+    bool same;
+    friend void PrintTo(const SameLocationCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SameLocationTest : public ::testing::TestWithParam<SameLocationCase> {};
+
+TEST_P(SameLocationTest, PathsCompareExactlyAndUrlsIgnoreCaseInSchemeAndHostOnly) {
+    const SameLocationCase& c = GetParam();
+    EXPECT_EQ(config::SameLocation(c.a, c.b), c.same);
+    EXPECT_EQ(config::SameLocation(c.b, c.a), c.same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, SameLocationTest,
+    ::testing::Values(
+        SameLocationCase{"SamePath", "/home/u/doc.xml", "/home/u/doc.xml", true},
+        SameLocationCase{"PathCase", "/home/u/doc.xml", "/home/u/DOC.XML", false},
+        SameLocationCase{"RelativePathCase", "doc.xml", "Doc.xml", false},
+        SameLocationCase{"HostCase", "http://Example.COM/a.xml/", "http://example.com/a.xml/",
+                         true},
+        SameLocationCase{"SchemeCase", "HTTPS://example.com/a.xml", "https://example.com/a.xml",
+                         true},
+        SameLocationCase{"UrlPathCase", "http://example.com/A.xml", "http://example.com/a.xml",
+                         false},
+        SameLocationCase{"QueryCase", "http://example.com/a?X=1", "http://example.com/a?x=1",
+                         false},
+        SameLocationCase{"UserCase", "http://Bob@example.com/a", "http://bob@example.com/a", false},
+        SameLocationCase{"PortDiffers", "http://example.com:81/a", "http://example.com/a", false},
+        SameLocationCase{"Ipv6HostCase", "http://[::AB]:8080/a", "http://[::ab]:8080/a", true},
+        SameLocationCase{"FileUrlHostCase", "file://LOCALHOST/a.xml", "file://localhost/a.xml",
+                         true},
+        SameLocationCase{"FileUrlPathCase", "file:///a.xml", "file:///A.xml", false},
+        SameLocationCase{"PathAndUrl", "/a.xml", "file:///a.xml", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class ConfigLocationTest : public ScratchHome {};
 
 TEST_F(ConfigLocationTest, MissingKeyOrValueMeansNoLocation) {

@@ -119,6 +119,25 @@ TEST_F(SiteListTest, RemoveTakesOnlyTheFirstMatchingEntry) {
     EXPECT_THAT(Banned(), ElementsAre("b.com"));
 }
 
+TEST_F(SiteListTest, OnlyDirectChildrenOfAListAreEntries) {
+    // a.com holds an element of its own; "a.com/x" is a path to it, not a site name.
+    const std::string path = WriteFile(
+        "nested.xml",
+        "<Palisar><general><mode>0</mode><banners>1</banners><popup>1</popup><password/>"
+        "<disbanned>1</disbanned></general><sites><Allowed/><Banned><a.com><x/></a.com>"
+        "</Banned></sites><schedule><ie><mode>0</mode><interval><from><Hour>0</Hour><Min>0</Min>"
+        "</from><to><Hour>0</Hour><Min>0</Min></to></interval></ie><self><interval><from>"
+        "<Hour>0</Hour><Min>0</Min></from><to><Hour>0</Hour><Min>0</Min></to></interval>"
+        "<mode>0</mode></self></schedule></Palisar>");
+    ASSERT_TRUE(doc.Load(path));
+    EXPECT_FALSE(doc.RemoveBanned("a.com/x"));
+    EXPECT_FALSE(doc.AddBanned("a.com/x")) << "not an entry, and no name it could store";
+    EXPECT_TRUE(doc.Document().SelectSingleNode("Palisar/sites/Banned/a.com/x"));
+    EXPECT_THAT(Banned(), ElementsAre("a.com"));
+    EXPECT_TRUE(doc.RemoveBanned("a.com"));
+    EXPECT_TRUE(Banned().empty());
+}
+
 TEST_F(SiteListTest, RenameKeepsPositionAndFailsWithoutChange) {
     for (const char* name : {"a.com", "b.com", "c.com"}) ASSERT_TRUE(doc.AddAllowed(name));
     EXPECT_TRUE(doc.RenameSite("Palisar/sites/Allowed/b.com", "bee.org"));

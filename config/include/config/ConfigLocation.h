@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace config {
 
@@ -24,6 +25,12 @@ bool ReadConfiguredLocation(std::string& location);
 // An http or https location gains a final "/" (when it still fits kMaxLocationChars);
 // every other text, plain paths and file URLs among them, stays as it is.
 void NormalizeLocation(std::string& location);
+
+// Whether two locations name the same document (SaveAndNotify keeps `location` then).
+// Local paths compare exactly: the file system tells letter cases apart. URLs compare
+// their scheme and host without regard to case and the rest (user, port, path, query)
+// exactly. A path and a URL are never the same.
+bool SameLocation(std::string_view a, std::string_view b);
 
 // Sets the reload event when some filter holds it; does nothing when none is running.
 void SignalReload();
