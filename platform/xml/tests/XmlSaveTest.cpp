@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +135,62 @@ TEST_F(XmlSaveTest, UnwritablePlacesFailWithoutLeavingFiles) {
     for (const std::string& place : places) EXPECT_FALSE(doc_.Save(place)) << place;
     EXPECT_EQ(Entries(dir_), (std::set<std::string>{"sub"}));
     EXPECT_TRUE(Entries(dir_ / "sub").empty());
+}
+
+// Runs check as an ordinary user: in a child process that gives up root first, since
+// root may write any file. Passes when check returns true there.
+void ExpectAsOrdinaryUser(const fs::path& folder, bool (*check)(const fs::path&)) {
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
+        }
+        ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    }
+    EXPECT_EXIT(
+        {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                         ::setuid(kNobody) != 0)) {
+                std::_Exit(2);
+            }
+            std::_Exit(check(folder) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (root) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            ASSERT_EQ(::lchown(entry.path().c_str(), 0, 0), 0);
+        }
+        ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+    }
+}
+
+// Replacing by rename needs only the folder's permission; a plain write needs the file's.
+TEST_F(XmlSaveTest, ReadOnlyFileIsNotReplaced) {
+    const fs::path target = dir_ / "config.xml";
+    std::ofstream(target) << "old content";
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    ExpectAsOrdinaryUser(dir_, [](const fs::path& folder) {
+        XmlDocument doc;
+        if (!doc.LoadXml(kDefaultDocument)) return false;
+        const fs::path file = folder / "config.xml";
+        return !doc.Save(file.string()) && ReadFile(file) == "old content" &&
+               std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == 1;
+    });
+}
+
+TEST_F(XmlSaveTest, WritableFileInAFolderThatIsNotWritableIsNotReplaced) {
+    const fs::path locked = dir_ / "locked";
+    fs::create_directory(locked);
+    std::ofstream(locked / "config.xml") << "old content";
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    ExpectAsOrdinaryUser(dir_, [](const fs::path& folder) {
+        XmlDocument doc;
+        if (!doc.LoadXml(kDefaultDocument)) return false;
+        const fs::path file = folder / "locked" / "config.xml";
+        return !doc.Save(file.string()) && ReadFile(file) == "old content";
+    });
+    ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
 }
 
 TEST_F(XmlSaveTest, EmptyDocumentIsNotSavedOverAFile) {
