@@ -1,0 +1,24 @@
+// Whether the dialog has a window system to appear on. Qt ends a program that has none
+// with an abort inside QApplication's constructor; the locator ends instead with the exit
+// code of a dialog that cannot be created.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace locator {
+
+// Looks for a Qt platform that can start, choosing the candidates as QGuiApplication
+// does: "-platform NAME" on the command line, else QT_QPA_PLATFORM, else Wayland when
+// WAYLAND_DISPLAY is set or the session is a Wayland one, then X11. X11 needs a display
+// whose socket answers, Wayland its plugin and a compositor socket that answers; any
+// other platform only its plugin. A display on another host is taken as able to start
+// (it is not probed over the network). Returns nothing when one may start, else why none can.
+std::optional<std::string> WhyNoWindowSystem(int argc, char** argv);
+
+// For what the check cannot foresee (a display that refuses the connection later):
+// turns Qt's fatal "no Qt platform plugin could be initialized" into the process ending
+// with exitCode instead of an abort. Call before constructing QApplication.
+void EndWithoutWindowSystemAs(int exitCode);
+
+}  // namespace locator
