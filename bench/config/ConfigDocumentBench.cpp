@@ -1,14 +1,37 @@
-// The settings document with a large site list: load + validate, adding 100,000 new
-// names in one AddSites, removing 1,000 names, and saving.
+// The settings document with a large site list, as the programs meet it:
+//   LoadAndValidate/N     ConfigDocument::Load (which validates) and Validate of a saved
+//                         document with N sites in Banned
+//   PeakMemoryLoad/N      the memory that load takes at its peak (counter peak_over_file: the
+//                         peak over the file's size)
+//   ConfigCheckProcess/N  the whole palisar-configcheck process on that document, as the
+//                         main job runs it (counters: its peak resident size, and that over
+//                         the file's size)
+//   AddSitesNew           100,000 new names in one AddSites into a 100,000-site list
+//   Remove1000            removing 1,000 names spread over a 100,000-site list
+//   Save                  saving the 100,000-site document
+// Documents and the registry live in a scratch folder of their own.
 #include "config/ConfigDocument.h"
+#include "config/ConfigLocation.h"
+#include "platform/Registry.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -22,83 +45,200 @@ std::string Names(int from, int count) {
     return text;
 }
 
-const std::string& Folder() {
-    static const std::string folder = [] {
+// The scratch folder, which is also the benchmark's HOME and XDG folders.
+class Scratch {
+public:
+    Scratch() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "palisar-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
-    return folder;
+        folder_ = pattern;
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+            const std::string path = folder_ + "/" + name;
+            std::filesystem::create_directories(path);
+            ::setenv(name, path.c_str(), 1);
+        }
+        ::setenv("HOME", folder_.c_str(), 1);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    const std::string& Folder() const { return folder_; }
+
+private:
+    std::string folder_;
+};
+
+const Scratch& TheScratch() {
+    static const Scratch scratch;
+    return scratch;
 }
 
-// A saved document whose Allowed list holds kSites names.
-const std::string& BigDocumentPath() {
-    static const std::string path = [] {
+// A saved document whose Banned list holds count names.
+const std::string& DocumentPath(int count) {
+    static std::map<int, std::string> paths;
+    auto& path = paths[count];
+    if (path.empty()) {
         config::ConfigDocument doc;
-        if (!doc.LoadDefault() || !doc.AddSites(config::kAllowedListPath, Names(0, kSites)))
+        if (!doc.LoadDefault() || !doc.AddSites(config::kBannedListPath, Names(0, count)))
             std::abort();
-        std::string p = Folder() + "/big.xml";
-        if (!doc.Save(p)) std::abort();
-        return p;
-    }();
+        path = TheScratch().Folder() + "/sites" + std::to_string(count) + ".xml";
+        if (!doc.Save(path)) std::abort();
+    }
     return path;
 }
 
-std::unique_ptr<config::ConfigDocument> LoadedBigDocument() {
+double FileBytes(const std::string& path) {
+    return static_cast<double>(std::filesystem::file_size(path));
+}
+
+std::unique_ptr<config::ConfigDocument> LoadedDocument(int count) {
     auto doc = std::make_unique<config::ConfigDocument>();
-    if (!doc->Load(BigDocumentPath())) std::abort();
+    if (!doc->Load(DocumentPath(count))) std::abort();
     return doc;
 }
 
 void BM_LoadAndValidate(benchmark::State& state) {
-    const std::string& path = BigDocumentPath();
+    const std::string& path = DocumentPath(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto doc = std::make_unique<config::ConfigDocument>();
         if (!doc->Load(path) || !doc->Validate()) state.SkipWithError("load failed");
         state.PauseTiming();
+        doc.reset();  // tearing the tree down is not part of loading
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = FileBytes(path) / 1e6;
+}
+BENCHMARK(BM_LoadAndValidate)
+    ->Name("LoadAndValidate")
+    ->Arg(kSites)
+    ->Arg(10 * kSites)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// /proc/self/status in kB: VmRSS now, VmHWM the peak since the last reset.
+std::size_t StatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10);
+    }
+    return 0;
+}
+
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void BM_PeakMemoryLoad(benchmark::State& state) {
+    const std::string& path = DocumentPath(static_cast<int>(state.range(0)));
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);  // what earlier runs freed is given back, not reused unseen
+        ResetPeakResident();
+        const std::size_t before = StatusKilobytes("VmRSS:");
+        state.ResumeTiming();
+        auto doc = LoadedDocument(static_cast<int>(state.range(0)));
+        state.PauseTiming();
+        peak = static_cast<double>(StatusKilobytes("VmHWM:") - before) * 1024.0;
         doc.reset();
         state.ResumeTiming();
     }
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["peak_over_file"] = peak / FileBytes(path);
 }
-BENCHMARK(BM_LoadAndValidate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryLoad)
+    ->Name("PeakMemoryLoad")
+    ->Arg(10 * kSites)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void StoreLocation(const std::string& location) {
+    UniqueHKey key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put()) !=
+            ERROR_SUCCESS ||
+        RegSetValueExA(key.get(), config::ConfigValueName, REG_SZ,
+                       reinterpret_cast<const BYTE*>(location.c_str()),
+                       static_cast<DWORD>(location.size() + 1)) != ERROR_SUCCESS) {
+        std::abort();
+    }
+}
+
+void BM_ConfigCheckProcess(benchmark::State& state) {
+    const std::string& path = DocumentPath(static_cast<int>(state.range(0)));
+    StoreLocation(path);
+    const std::string output = TheScratch().Folder() + "/configcheck.out";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char* argv[] = {const_cast<char*>(CONFIGCHECK_PATH), nullptr};
+    long maxResidentKb = 0;
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, CONFIGCHECK_PATH, &actions, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start palisar-configcheck");
+            break;
+        }
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("palisar-configcheck did not find the document valid");
+            break;
+        }
+        maxResidentKb = usage.ru_maxrss;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    state.counters["maxrss_MB"] = static_cast<double>(maxResidentKb) * 1024.0 / 1e6;
+    state.counters["maxrss_over_file"] =
+        static_cast<double>(maxResidentKb) * 1024.0 / FileBytes(path);
+}
+BENCHMARK(BM_ConfigCheckProcess)
+    ->Name("ConfigCheckProcess")
+    ->Arg(10 * kSites)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_AddSitesNew(benchmark::State& state) {
     const std::string added = Names(kSites, kSites);
     for (auto _ : state) {
         state.PauseTiming();
-        auto doc = LoadedBigDocument();
+        auto doc = LoadedDocument(kSites);
         state.ResumeTiming();
-        doc->AddSites(config::kAllowedListPath, added);
+        if (!doc->AddSites(config::kBannedListPath, added)) state.SkipWithError("no list");
         state.PauseTiming();
         doc.reset();  // tearing the tree down is not part of the edit
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddSitesNew)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddSitesNew)->Name("AddSitesNew")->Unit(benchmark::kMillisecond);
 
 void BM_Remove1000(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto doc = LoadedBigDocument();
+        auto doc = LoadedDocument(kSites);
         state.ResumeTiming();
-        for (int i = 0; i < kSites; i += kSites / 1000) doc->RemoveAllowed(SiteName(i));
+        for (int i = 0; i < kSites; i += kSites / 1000) {
+            if (!doc->RemoveBanned(SiteName(i))) state.SkipWithError("not removed");
+        }
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Remove1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Remove1000)->Name("Remove1000")->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State& state) {
-    config::ConfigDocument doc;
-    if (!doc.Load(BigDocumentPath())) state.SkipWithError("load failed");
-    const std::string target = Folder() + "/saved.xml";
+    auto doc = LoadedDocument(kSites);
+    const std::string target = TheScratch().Folder() + "/saved.xml";
     for (auto _ : state) {
-        if (!doc.Save(target)) state.SkipWithError("save failed");
+        if (!doc->Save(target)) state.SkipWithError("save failed");
     }
+    state.counters["file_MB"] = FileBytes(target) / 1e6;
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Name("Save")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

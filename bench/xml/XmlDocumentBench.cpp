@@ -1,16 +1,29 @@
-// The configuration document with 100,000 sites in its Allowed list, as the editor and the
-// filter meet it: load from a file and validate, add sites, remove sites, save.
+// The XML service on the settings document with N sites in its Allowed list, as the editor
+// and the filter meet it, and what parsing the same text costs elsewhere:
+//   LoadFileAndValidate/N  Load from a file and select the 17 required paths
+//   LibXml2Parse/N         libxml2's parse of the same text, as this service parsed it before
+//                          (no network, no entities, its default limits); counter parsed: 1 when
+//                          it succeeded. At 10^6 sites its name dictionary gives up.
+//   PugixmlParse/N         pugixml's bare parse of the same text in place, without the checks
+//                          the service adds
+//   AddNewSites            100,000 lookups and appends into an empty list
+//   RemoveSites            1,000 lookups and removals spread over a 100,000-site list
+//   Save                   the 100,000-site document to a file
 #include "platform/XmlDocument.h"
 
 #include "config/ConfigDocument.h"
 #include "config/DefaultDocument.h"
 
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <pugixml.hpp>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,15 +36,17 @@ constexpr int kSites = 100000;
 
 std::string SiteName(int i) { return "www.site" + std::to_string(i) + ".example.com"; }
 
-// The saved text of the default document with kSites entries in Allowed.
-const std::string& BigDocumentText() {
-    static const std::string text = [] {
+// The saved text of the default document with count entries in Allowed.
+const std::string& DocumentText(int count) {
+    static std::map<int, std::string> texts;
+    std::string& text = texts[count];
+    if (text.empty()) {
         XmlDocument doc;
-        doc.LoadXml(config::DefaultDocumentText());
+        if (!doc.LoadXml(config::DefaultDocumentText())) std::abort();
         XmlNode allowed = doc.SelectSingleNode("Palisar/sites/Allowed");
-        for (int i = 0; i < kSites; ++i) doc.AppendChild(allowed, doc.CreateElement(SiteName(i)));
-        return doc.ToString();
-    }();
+        for (int i = 0; i < count; ++i) doc.AppendChild(allowed, doc.CreateElement(SiteName(i)));
+        text = doc.ToString();
+    }
     return text;
 }
 
@@ -53,20 +68,22 @@ TempFolder& Folder() {
     return folder;
 }
 
-const std::string& BigDocumentFile() {
-    static const std::string path = [] {
-        std::string file = (Folder().path / "big.xml").string();
-        if (FILE* out = std::fopen(file.c_str(), "wb")) {
-            std::fwrite(BigDocumentText().data(), 1, BigDocumentText().size(), out);
+const std::string& DocumentFile(int count) {
+    static std::map<int, std::string> paths;
+    std::string& path = paths[count];
+    if (path.empty()) {
+        path = (Folder().path / ("sites" + std::to_string(count) + ".xml")).string();
+        if (FILE* out = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(DocumentText(count).data(), 1, DocumentText(count).size(), out);
             std::fclose(out);
         }
-        return file;
-    }();
+    }
     return path;
 }
 
 void BM_LoadFileAndValidate(benchmark::State& state) {
-    const std::string& file = BigDocumentFile();
+    const int count = static_cast<int>(state.range(0));
+    const std::string& file = DocumentFile(count);
     for (auto _ : state) {
         XmlDocument doc;
         if (!doc.Load(file)) state.SkipWithError("load failed");
@@ -78,8 +95,65 @@ void BM_LoadFileAndValidate(benchmark::State& state) {
         { XmlDocument gone = std::move(doc); }
         state.ResumeTiming();
     }
-    state.counters["bytes"] = static_cast<double>(BigDocumentText().size());
+    state.counters["bytes"] = static_cast<double>(DocumentText(count).size());
 }
+BENCHMARK(BM_LoadFileAndValidate)
+    ->Name("LoadFileAndValidate")
+    ->Arg(kSites)
+    ->Arg(10 * kSites)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The parse the libxml2 service did: from memory, network off, no entity substitution,
+// the default limits (no XML_PARSE_HUGE).
+void BM_LibXml2Parse(benchmark::State& state) {
+    const std::string& text = DocumentText(static_cast<int>(state.range(0)));
+    xmlInitParser();
+    bool parsed = true;
+    for (auto _ : state) {
+        xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        parsed = parsed && doc != nullptr && xmlDocGetRootElement(doc) != nullptr;
+        state.PauseTiming();
+        if (doc != nullptr) xmlFreeDoc(doc);
+        state.ResumeTiming();
+    }
+    state.counters["parsed"] = parsed ? 1 : 0;
+}
+BENCHMARK(BM_LibXml2Parse)
+    ->Name("LibXml2Parse")
+    ->Arg(kSites)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+// About 20 s a parse: one at each repetition.
+BENCHMARK(BM_LibXml2Parse)
+    ->Name("LibXml2Parse")
+    ->Arg(10 * kSites)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_PugixmlParse(benchmark::State& state) {
+    const std::string& text = DocumentText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string buffer = text;
+        state.ResumeTiming();
+        pugi::xml_document doc;
+        const pugi::xml_parse_result result =
+            doc.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default);
+        if (!result) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(doc);
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PugixmlParse)
+    ->Name("PugixmlParse")
+    ->Arg(kSites)
+    ->Arg(10 * kSites)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_AddNewSites(benchmark::State& state) {
     std::vector<std::string> names;
@@ -87,7 +161,7 @@ void BM_AddNewSites(benchmark::State& state) {
     for (int i = 0; i < kSites; ++i) names.push_back(SiteName(i));
     for (auto _ : state) {
         XmlDocument doc;
-        doc.LoadXml(config::DefaultDocumentText());
+        if (!doc.LoadXml(config::DefaultDocumentText())) state.SkipWithError("load failed");
         XmlNode allowed = doc.SelectSingleNode("Palisar/sites/Allowed");
         for (const std::string& name : names) {
             if (doc.FindChild(allowed, name)) continue;
@@ -99,12 +173,13 @@ void BM_AddNewSites(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+BENCHMARK(BM_AddNewSites)->Name("AddNewSites")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RemoveSites(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         XmlDocument doc;
-        doc.LoadXml(BigDocumentText());
+        if (!doc.LoadXml(DocumentText(kSites))) state.SkipWithError("load failed");
         XmlNode allowed = doc.SelectSingleNode("Palisar/sites/Allowed");
         state.ResumeTiming();
         // Spread over the list, the first lookup included (it builds the index).
@@ -117,20 +192,17 @@ void BM_RemoveSites(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+BENCHMARK(BM_RemoveSites)->Name("RemoveSites")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Save(benchmark::State& state) {
     XmlDocument doc;
-    doc.LoadXml(BigDocumentText());
+    if (!doc.LoadXml(DocumentText(kSites))) state.SkipWithError("load failed");
     const std::string file = (Folder().path / "saved.xml").string();
     for (auto _ : state) {
         if (!doc.Save(file)) state.SkipWithError("save failed");
     }
 }
-
-BENCHMARK(BM_LoadFileAndValidate)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(7);
-BENCHMARK(BM_AddNewSites)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
-BENCHMARK(BM_RemoveSites)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(7);
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(7);
+BENCHMARK(BM_Save)->Name("Save")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
