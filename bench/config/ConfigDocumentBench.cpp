@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +37,7 @@ extern char** environ;
 namespace {
 
 constexpr int kSites = 100'000;
+constexpr std::int64_t kMillionSites = 1'000'000;
 
 std::string SiteName(int i) { return "site" + std::to_string(i) + ".example.com"; }
 
@@ -113,7 +115,7 @@ void BM_LoadAndValidate(benchmark::State& state) {
 BENCHMARK(BM_LoadAndValidate)
     ->Name("LoadAndValidate")
     ->Arg(kSites)
-    ->Arg(10 * kSites)
+    ->Arg(kMillionSites)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -150,7 +152,7 @@ void BM_PeakMemoryLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemoryLoad)
     ->Name("PeakMemoryLoad")
-    ->Arg(10 * kSites)
+    ->Arg(kMillionSites)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -197,7 +199,7 @@ void BM_ConfigCheckProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_ConfigCheckProcess)
     ->Name("ConfigCheckProcess")
-    ->Arg(10 * kSites)
+    ->Arg(kMillionSites)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

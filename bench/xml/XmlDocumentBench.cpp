@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -33,6 +34,7 @@ using platform::XmlDocument;
 using platform::XmlNode;
 
 constexpr int kSites = 100000;
+constexpr std::int64_t kMillionSites = 1000000;
 
 std::string SiteName(int i) { return "www.site" + std::to_string(i) + ".example.com"; }
 
@@ -100,7 +102,7 @@ void BM_LoadFileAndValidate(benchmark::State& state) {
 BENCHMARK(BM_LoadFileAndValidate)
     ->Name("LoadFileAndValidate")
     ->Arg(kSites)
-    ->Arg(10 * kSites)
+    ->Arg(kMillionSites)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -128,7 +130,7 @@ BENCHMARK(BM_LibXml2Parse)
 // About 20 s a parse: one at each repetition.
 BENCHMARK(BM_LibXml2Parse)
     ->Name("LibXml2Parse")
-    ->Arg(10 * kSites)
+    ->Arg(kMillionSites)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -151,7 +153,7 @@ void BM_PugixmlParse(benchmark::State& state) {
 BENCHMARK(BM_PugixmlParse)
     ->Name("PugixmlParse")
     ->Arg(kSites)
-    ->Arg(10 * kSites)
+    ->Arg(kMillionSites)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

@@ -59,7 +59,7 @@ ParsedDocument::ParsedDocument(ParsedDocument&&) noexcept = default;
 ParsedDocument& ParsedDocument::operator=(ParsedDocument&&) noexcept = default;
 
 std::string LargerThan(std::size_t maxBytes) {
-    constexpr std::size_t kMiB = 1024 * 1024;
+    constexpr std::size_t kMiB = std::size_t{1024} * 1024;
     if (maxBytes >= kMiB && maxBytes % kMiB == 0) {
         return "larger than " + std::to_string(maxBytes / kMiB) + " MiB";
     }

@@ -138,7 +138,7 @@ private:
 
     void Indent(int level) {
         const int levels = level > kMaxIndentLevels ? kMaxIndentLevels : level;
-        out_.append(static_cast<std::size_t>(levels * kIndentWidth), ' ');
+        out_.append(static_cast<std::size_t>(levels) * kIndentWidth, ' ');
     }
 
     void Quoted(std::string_view value) {

@@ -242,7 +242,7 @@ private:
                     if (auto named = CheckName(node.name()); !named) return named;
                 }
                 if (pugi::xml_node child = node.first_child()) {
-                    mixed[static_cast<std::size_t>(depth + 1)] = HasElementChild(node);
+                    mixed[static_cast<std::size_t>(depth) + 1] = HasElementChild(node);
                     node = child;
                     ++depth;
                     continue;
