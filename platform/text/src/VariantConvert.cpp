@@ -1,5 +1,6 @@
 #include "platform/VariantConvert.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -156,7 +157,9 @@ bool ToInt32(const Number& number, std::int32_t& value) {
     if (point < count) {
         const int roundDigit = number.DigitAt(point);
         bool restNonZero = false;
-        for (std::int64_t k = point + 1; k < count && !restNonZero; ++k)
+        // Digits before the first non-zero one are zero: start there, so a point far to the
+        // left of the digits ("1e-9999999") costs no more than the digits themselves.
+        for (std::int64_t k = std::max(point + 1, first); k < count && !restNonZero; ++k)
             restNonZero = number.DigitAt(k) != 0;
         if (roundDigit > 5 || (roundDigit == 5 && (restNonZero || (magnitude & 1) != 0)))
             ++magnitude;

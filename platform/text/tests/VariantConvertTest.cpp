@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -104,6 +105,9 @@ const IntRow kIntRows[] = {
     {"NegativeExponentHalf", "25e-1", 2},
     {"NegativeExponentUp", "15e-1", 2},
     {"TinyNumber", "1e-999999999", 0},
+    {"TinyHalf", "5e-9999999", 0},
+    {"TinyNegative", "-9.99e-9999999", 0},
+    {"PointFarLeftOfManyDigits", "123456789e-1000001", 0},
     {"ZeroHugeExponent", "0e999999999", 0},
     {"Maximum", "2147483647", kMax},
     {"Minimum", "-2147483648", kMin},
@@ -144,5 +148,26 @@ TEST_P(IntTable, ConvertsOrFails) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, IntTable, ::testing::ValuesIn(kIntRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A decimal point far to the left of the digits once cost one step per place between them,
+// about 10 ms a call at the exponent clamp, so a document full of such values stalled every
+// load. Two thousand of them must now take a small fraction of a second (without the bound
+// they took about 20 s).
+TEST(VariantConvert, FarNegativeExponentsCostNoMoreThanTheirDigits) {
+    const std::string texts[] = {"1e-9999999", "-5e-999999999999", "0.5e-1000000",
+                                 "123456789e-1000001"};
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 500; ++round) {
+        for (const std::string& text : texts) {
+            std::int32_t value = 4242;
+            ASSERT_TRUE(VarI4FromStr(text, value)) << text;
+            ASSERT_EQ(value, 0) << text;
+            bool flag = false;
+            ASSERT_TRUE(VarBoolFromStr(text, flag)) << text;
+            ASSERT_TRUE(flag) << text;
+        }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
 
 }  // namespace
