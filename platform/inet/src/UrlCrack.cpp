@@ -61,7 +61,69 @@ const KnownScheme* FindScheme(std::string_view name) {
     return nullptr;
 }
 
-bool IsIpv6LiteralChar(char c) { return HexValue(c) >= 0 || c == ':' || c == '.'; }
+// A dotted IPv4 address as the last two pieces of an IPv6 literal: four decimal numbers
+// up to 255 without leading zeros.
+bool IsDottedQuad(std::string_view text) {
+    int parts = 0;
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t start = i;
+        unsigned value = 0;
+        while (i < text.size() && IsDigit(text[i]) && i - start < 3)
+            value = value * 10 + static_cast<unsigned>(text[i++] - '0');
+        const std::size_t digits = i - start;
+        if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0')) return false;
+        if (++parts == 4) return i == text.size();
+        if (i == text.size() || text[i] != '.') return false;
+        ++i;
+    }
+}
+
+// The text between the brackets of an IPv6 host: eight pieces of one to four hex digits
+// separated by ':', or fewer with one "::" standing for the missing ones; the last two may
+// be written as a dotted IPv4 address. No zone id ("%25eth0"): the engine and libcurl read
+// what follows the '%' differently, and a zone names nothing a filter could judge.
+bool IsIpv6Literal(std::string_view text) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    int pieces = 0;
+    bool compressed = false;
+    if (n >= 2 && text[0] == ':' && text[1] == ':') {
+        compressed = true;
+        i = 2;
+    }
+    while (i < n) {
+        std::size_t end = i;
+        while (end < n && text[end] != ':') ++end;
+        const std::string_view piece = text.substr(i, end - i);
+        if (piece.find('.') != std::string_view::npos) {
+            if (end != n || !IsDottedQuad(piece)) return false;
+            pieces += 2;
+            break;
+        }
+        if (piece.empty() || piece.size() > 4) return false;
+        for (char c : piece)
+            if (HexValue(c) < 0) return false;
+        ++pieces;
+        if (end == n) break;
+        if (end + 1 < n && text[end + 1] == ':') {
+            if (compressed) return false;
+            compressed = true;
+            i = end + 2;
+        } else {
+            i = end + 1;
+            if (i == n) return false;  // a single ':' at the end
+        }
+    }
+    if (n > 0 && text[0] == ':' && !compressed) return false;
+    return compressed ? pieces <= 7 : pieces == 8;
+}
+
+// Bytes that may not appear in a host, raw or escaped: '[' and ']' belong only around an
+// IPv6 literal and '@' only after user info. A host holding one is read differently by
+// the engine and by libcurl ("http://u@[::1%@evil.example]/" is "::1" to libcurl), and a
+// host that two readers name differently is how a filter is bypassed.
+bool IsHostSeparator(int c) { return c == '[' || c == ']' || c == '@'; }
 
 // What each byte means inside an authority, so the scan is one table look-up per byte.
 enum AuthorityClass : unsigned char { kPlain, kEnd, kAt, kColon, kPercent, kForbidden };
@@ -121,13 +183,13 @@ int EscapeAt(std::string_view text, std::size_t i) {
     return high * 16 + low;
 }
 
-// Length of the decoded host; -1 when it would hold a NUL byte.
+// Length of the decoded host; -1 when it would hold a NUL byte or a host separator.
 long DecodedLength(std::string_view host) {
     long length = static_cast<long>(host.size());
     for (std::size_t at = host.find('%'); at != std::string_view::npos;
          at = host.find('%', at + 1)) {
         const int escaped = EscapeAt(host, at);
-        if (escaped == 0) return -1;
+        if (escaped == 0 || IsHostSeparator(escaped)) return -1;
         if (escaped > 0) {
             length -= 2;
             at += 2;
@@ -171,11 +233,10 @@ bool SplitHostPort(std::string_view hostPort, std::size_t colon, std::string_vie
         const std::size_t close = hostPort.find(']');
         if (close == std::string_view::npos || close == 1) return false;
         host = hostPort.substr(1, close - 1);
-        for (char c : host)
-            if (!IsIpv6LiteralChar(c)) return false;
-        return IsPort(hostPort.substr(close + 1));
+        return IsIpv6Literal(host) && IsPort(hostPort.substr(close + 1));
     }
     host = hostPort.substr(0, colon);
+    if (host.find_first_of("[]") != std::string_view::npos) return false;
     return colon == std::string_view::npos || IsPort(hostPort.substr(colon));
 }
 

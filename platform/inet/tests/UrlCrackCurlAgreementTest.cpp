@@ -5,9 +5,11 @@
 
 #include "UrlCrackCases.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <random>
@@ -57,6 +59,16 @@ bool IsNumericAddress(const std::string& host) {
     return host.find_first_not_of("0123456789.") == std::string::npos;
 }
 
+// The same host: IPv6 literals compare as addresses (libcurl writes "0:0" as "::" and
+// lower-cases the hex digits), every other host byte for byte.
+bool SameHost(const std::string& ours, const std::string& theirs) {
+    if (ours.find(':') == std::string::npos) return ours == theirs;
+    in6_addr a{};
+    in6_addr b{};
+    return inet_pton(AF_INET6, ours.c_str(), &a) == 1 &&
+           inet_pton(AF_INET6, theirs.c_str(), &b) == 1 && std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 bool IsHttpRow(const CrackCase& row) {
     return row.url.rfind("http", 0) == 0 || row.url.rfind("HTTP", 0) == 0 ||
            row.url.rfind("hTtP", 0) == 0;
@@ -77,7 +89,7 @@ TEST(UrlCrackCurlAgreement, TableHostsAgreeWhereBothAccept) {
             continue;
         }
         if (!ours || !theirs || IsNumericAddress(*ours)) continue;
-        EXPECT_EQ(*ours, *theirs) << row.url;
+        EXPECT_PRED2(SameHost, *ours, *theirs) << row.url;
         ++compared;
     }
     // Most http rows must be comparable, or this test would check nothing.
@@ -89,9 +101,23 @@ TEST(UrlCrackCurlAgreement, GeneratedHostsAgreeWhereBothAccept) {
     const std::vector<std::string> schemes = {"http://", "https://", "HTTP://"};
     const std::vector<std::string> userInfo = {"", "", "u@", "u:p@", "%41@", "a@b@", "@"};
     const std::vector<std::string> hostPieces = {
-        "a",   "Z",   "w",  "-",      ".",        "0", "9", "%41",     "%2e", "%2E",
-        "%7a", "%zz", "%4", "%C3%A9", "\xC3\xA9", "_", "~", "example", "com", "%25"};
-    const std::vector<std::string> ipv6 = {"[::1]", "[2001:db8::1]", "[::ffff:127.0.0.1]"};
+        "a", "Z", "w", "-", ".", "0", "9", "%41", "%2e", "%2E", "%7a", "%zz", "%4", "%C3%A9",
+        "\xC3\xA9", "_", "~", "example", "com", "%25",
+        // Separators, raw and escaped: a host that holds one is refused by the cracker.
+        "[", "]", "%5b", "%5B", "%5d", "%3a", "%40", "%3A%3A1"};
+    const std::vector<std::string> ipv6 = {"[::1]",
+                                           "[2001:db8::1]",
+                                           "[::ffff:127.0.0.1]",
+                                           "[2001:DB8:0:0:8:800:200C:417A]",
+                                           "[1:2:3:4:5:6:7::]",
+                                           "[::]",
+                                           "[1]",
+                                           "[1::2::3]",
+                                           "[::1%25eth0]",
+                                           "[::1%@evil.example]",
+                                           "[::1%25@evil.example]",
+                                           "[::1]]",
+                                           "[::01.2.3.4]"};
     const std::vector<std::string> ports = {"", "", ":", ":80", ":08080", ":65535", ":65536"};
     const std::vector<std::string> tails = {"", "/", "/a@b", "?q=@", "#f", "/x:y"};
     std::mt19937 rng(4242);
@@ -99,7 +125,7 @@ TEST(UrlCrackCurlAgreement, GeneratedHostsAgreeWhereBothAccept) {
         return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
     };
     int compared = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
         std::string host;
         if (round % 10 == 0) {
             host = pick(ipv6);
@@ -111,10 +137,34 @@ TEST(UrlCrackCurlAgreement, GeneratedHostsAgreeWhereBothAccept) {
         const auto ours = OurHttpHost(url);
         const auto theirs = CurlHost(url);
         if (!ours || !theirs || IsNumericAddress(*ours)) continue;
-        ASSERT_EQ(*ours, *theirs) << url;
+        ASSERT_PRED2(SameHost, *ours, *theirs) << url;
         ++compared;
     }
     EXPECT_GE(compared, 1000);
+}
+
+// URLs for which libcurl names a host other than the text a plain split would give: the
+// cracker refuses them, so no host is judged that the fetch or the engine would not use.
+TEST(UrlCrackCurlAgreement, UrlsLibcurlReadsAsAnotherHostDoNotCrack) {
+    struct Row {
+        const char* url;
+        const char* curlHost;  // what libcurl makes of it
+    };
+    const Row rows[] = {
+        {"http://u@[::1%@evil.example]/", "::1"},
+        {"http://[::1%@evil.example]/", "::1"},
+        {"http://%5b%3a%3a%7a/", "::"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        const auto theirs = CurlHost(row.url);
+        // A libcurl that refuses them as well agrees with the cracker; one that accepts
+        // them names the address inside the brackets.
+        if (theirs) {
+            EXPECT_PRED2(SameHost, std::string(row.curlHost), *theirs);
+        }
+        EXPECT_FALSE(OurHttpHost(row.url).has_value());
+    }
 }
 
 }  // namespace

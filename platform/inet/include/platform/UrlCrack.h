@@ -26,15 +26,20 @@
 //   URLs, so "http://a.example\@b.example" names a.example, as the browser will connect
 //   to it). A blank or control character in it fails the crack.
 // - User info is everything up to the last '@' of the authority and is dropped.
-// - Host: an IPv6 literal "[...]" of hex digits, ':' and '.' gives the text inside the
-//   brackets ("::1"); otherwise the host runs to the first ':'. Only a file URL may have
-//   an empty host ("file:///home/u/a.xml"); "http://", "http:///x" and "ftp://user@/"
-//   do not crack.
+// - Host: an IPv6 literal "[...]" gives the text inside the brackets ("::1"). It must be a
+//   valid IPv6 address: eight groups of one to four hex digits, or fewer with one "::",
+//   the last two groups optionally as a dotted IPv4 address; no zone id. Otherwise the
+//   host runs to the first ':', and a '[' or ']' in it fails the crack. Only a file URL
+//   may have an empty host ("file:///home/u/a.xml"); "http://", "http:///x" and
+//   "ftp://user@/" do not crack.
 // - Port: after the host, ':' and digits of a number up to 65535, or nothing; any
 //   other text after the host fails the crack.
 // - ICU_DECODE turns each %XX (two hex digits) of the host into its byte; a '%' without
 //   two hex digits stays as it is. A host holding a NUL byte (raw or "%00") fails the crack:
 //   callers treat the host as C text, and a cut-off name would be judged as another site.
+//   So does a decoded host holding '[', ']' or '@' ("http://%5b%3a%3a1%5d/"): readers
+//   that decode before they split (libcurl, the engine) would take it for an IPv6 literal
+//   or user info and name another host than the one judged.
 // - The host and its NUL must fit lpszHostName's dwHostNameLength characters, else the
 //   crack fails. On failure nothing in *components changes; on success nScheme is set and
 //   the host written with dwHostNameLength its length. A null lpszHostName skips the host
