@@ -1,9 +1,12 @@
 #include "EventFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +17,17 @@ namespace {
 constexpr std::size_t kMaxNameLength = 128;
 
 bool OwnedByUs(const struct stat& info) { return info.st_uid == geteuid(); }
+
+// Takes whatever is at `file` out of the way: an empty folder or any other non-regular
+// entry is removed, a folder with content is renamed beside it (its content is not ours to
+// delete).
+void MoveAside(int folder, const std::string& file) {
+    if (::unlinkat(folder, file.c_str(), 0) == 0 || errno == ENOENT) return;
+    if (::unlinkat(folder, file.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return;
+    EventState stamp = FreshState();
+    std::string aside = file + ".damaged-" + std::to_string(stamp.generation);
+    ::renameat(folder, file.c_str(), folder, aside.c_str());
+}
 
 }  // namespace
 
@@ -53,7 +67,7 @@ UniqueFd OpenEventFolder(const std::string& path) {
 }
 
 UniqueFd OpenEventFile(int folder, const std::string& file, bool create) {
-    int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
+    int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0);
     UniqueFd fd(::openat(folder, file.c_str(), flags, 0600));
     if (!fd) return UniqueFd();
     struct stat info {};
@@ -70,15 +84,41 @@ bool LockFile(int fd, int operation) {
     return true;
 }
 
-GuardLock::GuardLock(int folder, const std::string& name, bool create)
+GuardLock::GuardLock(int folder, const std::string& name, bool create, Deadline deadline)
     : fd_(OpenEventFile(folder, name + ".lock", create)) {
-    held_ = fd_ && LockFile(fd_.get(), LOCK_EX);
+    if (!fd_) return;
+    if (!deadline) {
+        held_ = LockFile(fd_.get(), LOCK_EX);
+        return;
+    }
+    // The lock is held for a few file operations at a time, so short naps find it free.
+    constexpr auto kNap = std::chrono::milliseconds(2);
+    while (!(held_ = LockFile(fd_.get(), LOCK_EX | LOCK_NB))) {
+        if (errno != EWOULDBLOCK) return;
+        auto now = std::chrono::steady_clock::now();
+        if (now >= *deadline) return;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(kNap, *deadline - now));
+    }
+}
+
+EventState FreshState() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    EventState fresh;
+    fresh.generation = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+                       static_cast<std::uint64_t>(now.tv_nsec);
+    return fresh;
 }
 
 std::optional<EventState> ReadState(int folder, const std::string& name) {
     std::string file = name + ".state";
-    UniqueFd fd(::openat(folder, file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(::openat(folder, file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!fd) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || !OwnedByUs(info)) {
+        return std::nullopt;
+    }
     char buffer[128];
     std::size_t used = 0;
     while (used < sizeof buffer - 1) {
@@ -110,16 +150,41 @@ bool WriteState(int folder, const std::string& name, const EventState& state) {
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return false;
     // No fsync: the state lives in a runtime folder and means nothing after a reboot; the
     // rename alone makes every reader see either the old or the new state.
+    // A temporary name that is not a regular file of ours (a folder, a FIFO) is cleared
+    // first; O_NONBLOCK keeps a FIFO from stopping the open.
     UniqueFd fd(::openat(folder, temporary.c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd) return false;
+                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+    struct stat info {};
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        fd = UniqueFd();
+        MoveAside(folder, temporary);
+        fd = UniqueFd(::openat(folder, temporary.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd) return false;
+    }
     bool written = ::write(fd.get(), text, static_cast<std::size_t>(length)) == length;
     fd = UniqueFd();
-    if (!written || ::renameat(folder, temporary.c_str(), folder, file.c_str()) != 0) {
+    if (written && ::renameat(folder, temporary.c_str(), folder, file.c_str()) != 0) {
+        // Rename replaces anything but a folder; a folder standing where the state belongs
+        // is moved out of the way first.
+        written = errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST;
+        if (written) {
+            MoveAside(folder, file);
+            written = ::renameat(folder, temporary.c_str(), folder, file.c_str()) == 0;
+        }
+    }
+    if (!written) {
         ::unlinkat(folder, temporary.c_str(), 0);
         return false;
     }
     return true;
+}
+
+std::optional<EventState> ReadOrRepairState(int folder, const std::string& name) {
+    if (auto state = ReadState(folder, name)) return state;
+    EventState fresh = FreshState();
+    if (!WriteState(folder, name, fresh)) return std::nullopt;
+    return fresh;
 }
 
 }  // namespace platform::event

@@ -2,6 +2,7 @@
 // and the state file.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,10 +38,13 @@ UniqueFd OpenEventFile(int folder, const std::string& file, bool create);
 // flock with EINTR retried.
 bool LockFile(int fd, int operation);
 
-// Holds the event's guard lock (NAME.lock) while it lives.
+// Holds the event's guard lock (NAME.lock) while it lives. With a deadline it gives up
+// (not held) when the lock cannot be had by then, so a waiter never blocks past its own
+// time-out behind a stopped process that holds the lock.
 class GuardLock {
 public:
-    GuardLock(int folder, const std::string& name, bool create);
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+    GuardLock(int folder, const std::string& name, bool create, Deadline deadline = std::nullopt);
     bool Held() const { return held_; }
 
 private:
@@ -53,9 +57,20 @@ struct EventState {
     bool signalled = false;
 };
 
-// nullopt when the state file is missing or unreadable.
+// A non-signalled state for a state file that was missing or damaged. Its generation
+// comes from the clock, so it differs from every generation a waiter may have read
+// before the damage.
+EventState FreshState();
+
+// nullopt when the state file is missing, is not a regular file of ours (a folder, a
+// FIFO, a symlink, someone else's) or does not hold a state. Never blocks: a FIFO put in
+// its place is opened without waiting for a writer.
 std::optional<EventState> ReadState(int folder, const std::string& name);
-// Replaces the state file whole; call with the guard lock held.
+// Replaces the state file whole, whatever is in its place (a folder is moved out of the
+// way first); call with the guard lock held.
 bool WriteState(int folder, const std::string& name, const EventState& state);
+// Under the guard lock: the state as it is, or, when it is missing or damaged, a fresh
+// state written in its place. nullopt only when no state can be written.
+std::optional<EventState> ReadOrRepairState(int folder, const std::string& name);
 
 }  // namespace platform::event

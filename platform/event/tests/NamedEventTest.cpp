@@ -3,12 +3,16 @@
 #include "platform/NamedEvent.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
-#include <vector>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -147,6 +151,158 @@ TEST_F(NamedEventTest, DamagedStateFileIsRepairedBySet) {
     EXPECT_EQ(event->WaitFor(20ms), Result::TimedOut);
     ASSERT_TRUE(event->Set());
     EXPECT_EQ(event->WaitFor(0ms), Result::Signalled);
+}
+
+// Ways the state file can be found damaged: deleted by a cleaner, overwritten, or replaced
+// by something that is not a file of ours.
+struct Damage {
+    const char* name;
+    void (*apply)(const std::string& stateFile, const std::string& scratch);
+};
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
+
+const Damage kDamages[] = {
+    {"Deleted", [](const std::string& file, const std::string&) { unlink(file.c_str()); }},
+    {"Garbage",
+     [](const std::string& file, const std::string&) { std::ofstream(file) << "garbage\n"; }},
+    {"Truncated", [](const std::string& file, const std::string&) { truncate(file.c_str(), 5); }},
+    {"EmptyFolder",
+     [](const std::string& file, const std::string&) {
+         unlink(file.c_str());
+         mkdir(file.c_str(), 0700);
+     }},
+    {"FolderWithContent",
+     [](const std::string& file, const std::string&) {
+         unlink(file.c_str());
+         mkdir(file.c_str(), 0700);
+         std::ofstream(file + "/inside") << "x";
+     }},
+    {"Fifo",
+     [](const std::string& file, const std::string&) {
+         unlink(file.c_str());
+         mkfifo(file.c_str(), 0600);
+     }},
+    {"SymlinkElsewhere",
+     [](const std::string& file, const std::string& scratch) {
+         std::string target = scratch + "/planted-state";
+         std::ofstream(target) << "generation=7 signalled=1\n";
+         unlink(file.c_str());
+         symlink(target.c_str(), file.c_str());
+     }},
+};
+
+class DamagedStateTest : public ScratchRuntime, public ::testing::WithParamInterface<Damage> {
+protected:
+    std::string StateFile() const { return platform::NamedEventFolder() + "/" + kName + ".state"; }
+    void Damage() const { GetParam().apply(StateFile(), runtime_); }
+
+    // Runs fn on its own thread; a call that does not return in time is reported, then set
+    // free: a FIFO in place of the state gets a writer, which ends the blocked open, and is
+    // removed so that nothing after it blocks again.
+    template <typename Fn>
+    auto Bounded(Fn fn, const char* what) -> decltype(fn()) {
+        auto future = std::async(std::launch::async, fn);
+        if (future.wait_for(5s) == std::future_status::ready) return future.get();
+        ADD_FAILURE() << what << " blocked";
+        Unblock();
+        return future.get();
+    }
+    void Unblock() const {
+        int writer = open(StateFile().c_str(), O_WRONLY | O_NONBLOCK);
+        std::this_thread::sleep_for(100ms);
+        if (writer >= 0) close(writer);
+        unlink(StateFile().c_str());
+    }
+
+    // The state file is a regular file again, and whatever was planted elsewhere is untouched.
+    void ExpectRepaired() const {
+        struct stat info {};
+        ASSERT_EQ(lstat(StateFile().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        if (std::string(GetParam().name) == "SymlinkElsewhere") {
+            std::ifstream in(runtime_ + "/planted-state");
+            std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+            EXPECT_EQ(text, "generation=7 signalled=1\n");
+        }
+    }
+};
+
+// The editor's save opens the event for setting: it must neither lose its signal nor hang.
+TEST_P(DamagedStateTest, ASetterStillReachesTheHolder) {
+    auto holder = NamedEvent::CreateOrOpen(kName);
+    ASSERT_NE(holder, nullptr);
+    Damage();
+    auto setter = Bounded([] { return NamedEvent::OpenForSetting(kName); }, "OpenForSetting");
+    ASSERT_NE(setter, nullptr) << "the signal would be lost";
+    ASSERT_TRUE(Bounded([&] { return setter->Set(); }, "Set"));
+    EXPECT_EQ(holder->WaitFor(0ms), Result::Signalled);
+    ExpectRepaired();
+    ASSERT_TRUE(holder->Reset());
+    ASSERT_TRUE(setter->Set()) << "and every later save's too";
+    EXPECT_EQ(holder->WaitFor(0ms), Result::Signalled);
+}
+
+// A waiter returns by its own time-out at the latest, repairs the state, and later saves
+// wake it as before.
+TEST_P(DamagedStateTest, AWaiterKeepsItsTimeOutAndRepairsTheState) {
+    auto holder = NamedEvent::CreateOrOpen(kName);
+    ASSERT_NE(holder, nullptr);
+    Damage();
+    const auto before = std::chrono::steady_clock::now();
+    Result result = Bounded([&] { return holder->WaitFor(200ms); }, "WaitFor");
+    EXPECT_NE(result, Result::Failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
+    ExpectRepaired();
+    auto setter = NamedEvent::OpenForSetting(kName);
+    ASSERT_NE(setter, nullptr);
+    ASSERT_TRUE(setter->Reset());
+    EXPECT_EQ(holder->WaitFor(0ms), Result::TimedOut);
+    ASSERT_TRUE(setter->Set());
+    EXPECT_EQ(holder->WaitFor(0ms), Result::Signalled);
+}
+
+// Damage while a waiter sleeps wakes it (a save may have been lost with the old state),
+// and it goes back to waiting on a whole state.
+TEST_P(DamagedStateTest, DamageDuringAWaitWakesTheWaiter) {
+    auto holder = NamedEvent::CreateOrOpen(kName);
+    ASSERT_NE(holder, nullptr);
+    auto waiting = std::async(std::launch::async, [&] { return holder->WaitFor(20s); });
+    std::this_thread::sleep_for(100ms);
+    Damage();
+    if (waiting.wait_for(10s) != std::future_status::ready) {
+        ADD_FAILURE() << "the waiter slept through the damage";
+        Unblock();
+        ASSERT_TRUE(holder->Set());  // sets it free
+        waiting.wait();
+        return;
+    }
+    EXPECT_EQ(waiting.get(), Result::Signalled);
+    ExpectRepaired();
+    ASSERT_TRUE(holder->Reset());
+    EXPECT_EQ(holder->WaitFor(50ms), Result::TimedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStateTest, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A cleaner of old files may take all three files while a browser waits: the waiter makes
+// them again, so the next save still reaches it.
+TEST_F(NamedEventTest, DeletedEventFilesAreMadeAgainByTheWaiter) {
+    auto holder = NamedEvent::CreateOrOpen(kName);
+    ASSERT_NE(holder, nullptr);
+    auto waiting = std::async(std::launch::async, [&] { return holder->WaitFor(20s); });
+    std::this_thread::sleep_for(100ms);
+    for (const char* suffix : {".state", ".holders", ".lock"})
+        ASSERT_EQ(unlink((platform::NamedEventFolder() + "/" + kName + suffix).c_str()), 0);
+    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready) << "slept through the deletion";
+    EXPECT_EQ(waiting.get(), Result::Signalled);
+    ASSERT_TRUE(holder->Reset());
+    auto setter = NamedEvent::OpenForSetting(kName);
+    ASSERT_NE(setter, nullptr) << "the holder is known again";
+    ASSERT_TRUE(setter->Set());
+    EXPECT_EQ(holder->WaitFor(0ms), Result::Signalled);
 }
 
 }  // namespace
