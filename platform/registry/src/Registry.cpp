@@ -1,5 +1,6 @@
 // The Reg* operations over the hive files: handle bookkeeping, rights, and the platform's
-// result codes. Every operation reads the hive afresh; changes go through UpdateHive.
+// result codes. Readers take the process's shared copy of the hive (re-read when the file
+// changed); changes go through UpdateHive.
 #include "platform/Registry.h"
 
 #include "RegistryNames.h"
@@ -7,6 +8,7 @@
 #include "RegistryTree.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -83,6 +85,9 @@ bool Has(const RegistryKeyHandle& handle, REGSAM rights) {
 RegKey* HandleKey(RegKey& root, const RegistryKeyHandle& handle) {
     return platform::registry::FindKey(root, handle.path);
 }
+const RegKey* HandleKey(const RegKey& root, const RegistryKeyHandle& handle) {
+    return platform::registry::FindKey(root, handle.path);
+}
 
 std::string_view ValueName(const char* name) { return name == nullptr ? "" : name; }
 
@@ -96,8 +101,8 @@ LSTATUS Resolve(HKEY key, const char* subKey, Resolved& out) {
     return platform::registry::SplitKeyPath(subKey, out.steps);
 }
 
-LSTATUS OpenedKey(const RegistryKeyHandle& parent, const std::vector<RegKey*>& chain, REGSAM access,
-                  HKEY* result) {
+LSTATUS OpenedKey(const RegistryKeyHandle& parent, const std::vector<const RegKey*>& chain,
+                  REGSAM access, HKEY* result) {
     RegistryKeyHandle handle{parent.hive, parent.path, access & KEY_ALL_ACCESS};
     for (const RegKey* key : chain) handle.path.push_back(key->Name());
     *result = Handles().Add(std::move(handle));
@@ -117,12 +122,12 @@ LSTATUS RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access
     Resolved target;
     LSTATUS status = Resolve(key, subKey, target);
     if (status != ERROR_SUCCESS) return status;
-    RegKey root("");
+    std::shared_ptr<const RegKey> root;
     status = platform::registry::LoadHive(target.handle.hive, root);
     if (status != ERROR_SUCCESS) return status;
-    RegKey* current = HandleKey(root, target.handle);
+    const RegKey* current = HandleKey(*root, target.handle);
     if (current == nullptr) return ERROR_KEY_DELETED;
-    std::vector<RegKey*> chain;
+    std::vector<const RegKey*> chain;
     for (const auto& step : target.steps) {
         current = current->FindSubkey(step);
         if (current == nullptr) return ERROR_FILE_NOT_FOUND;
@@ -183,10 +188,10 @@ LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* type, BYTE* dat
     LSTATUS status = Resolve(key, nullptr, target);
     if (status != ERROR_SUCCESS) return status;
     if (!Has(target.handle, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    RegKey root("");
+    std::shared_ptr<const RegKey> root;
     status = platform::registry::LoadHive(target.handle.hive, root);
     if (status != ERROR_SUCCESS) return status;
-    const RegKey* current = HandleKey(root, target.handle);
+    const RegKey* current = HandleKey(*root, target.handle);
     if (current == nullptr) return ERROR_KEY_DELETED;
     const RegValue* value = current->FindValue(ValueName(valueName));
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
@@ -319,10 +324,10 @@ LSTATUS RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize) {
     LSTATUS status = Resolve(key, nullptr, target);
     if (status != ERROR_SUCCESS) return status;
     if (!Has(target.handle, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    RegKey root("");
+    std::shared_ptr<const RegKey> root;
     status = platform::registry::LoadHive(target.handle.hive, root);
     if (status != ERROR_SUCCESS) return status;
-    const RegKey* current = HandleKey(root, target.handle);
+    const RegKey* current = HandleKey(*root, target.handle);
     if (current == nullptr) return ERROR_KEY_DELETED;
     if (index >= current->Subkeys().size()) return ERROR_NO_MORE_ITEMS;
     const std::string& found = current->Subkeys()[index]->Name();
@@ -334,3 +339,20 @@ LSTATUS RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize) {
     *nameSize = static_cast<DWORD>(found.size());
     return ERROR_SUCCESS;
 }
+
+namespace platform {
+
+std::optional<RegistryDamage> FindRegistryDamage(HKEY key) {
+    RegistryKeyHandle handle;
+    if (key == nullptr || !Handles().Get(key, handle)) return std::nullopt;
+    platform::registry::HiveDamage damage;
+    if (!platform::registry::FindHiveDamage(handle.hive, damage)) return std::nullopt;
+    return RegistryDamage{std::move(damage.file), damage.line};
+}
+
+std::string DescribeRegistryDamage(const RegistryDamage& damage) {
+    return "the registry file " + damage.file + " is damaged (line " + std::to_string(damage.line) +
+           ")";
+}
+
+}  // namespace platform

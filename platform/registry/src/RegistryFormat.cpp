@@ -252,24 +252,31 @@ std::string SerializeHive(const RegKey& root, std::string_view hiveName) {
     return out;
 }
 
-bool ParseHive(std::string_view text, std::string_view hiveName, RegKey& root) {
+bool ParseHive(std::string_view text, std::string_view hiveName, RegKey& root,
+               std::size_t* badLine) {
     bool signed_ = false;
     RegKey* current = nullptr;
+    std::size_t lineNumber = 0;
+    const auto fail = [&] {
+        if (badLine != nullptr) *badLine = lineNumber;
+        return false;
+    };
     while (!text.empty()) {
+        ++lineNumber;
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (IsBlank(line) || line.front() == ';') continue;
         if (!signed_) {
-            if (line != kSignature) return false;
+            if (line != kSignature) return fail();
             signed_ = true;
         } else if (line.front() == '[') {
-            if (line.size() < 2 || line.back() != ']') return false;
+            if (line.size() < 2 || line.back() != ']') return fail();
             current = ParseSection(line.substr(1, line.size() - 2), hiveName, root);
-            if (current == nullptr) return false;
+            if (current == nullptr) return fail();
         } else if (current == nullptr || !ParseValue(line, *current)) {
-            return false;
+            return fail();
         }
     }
     return true;

@@ -1,6 +1,7 @@
 #include "RegistryNames.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cwctype>
 #include <locale.h>
 
@@ -68,6 +69,23 @@ bool NamesEqual(std::string_view a, std::string_view b) {
         if (Upper(NextCodePoint(a, i)) != Upper(NextCodePoint(b, j))) return false;
     }
     return i == a.size() && j == b.size();
+}
+
+std::size_t NameHash(std::string_view name) {
+    // FNV-1a over the upper-cased code points; ASCII, nearly every name, without decoding.
+    std::uint64_t hash = 14695981039346656037ull;
+    std::size_t pos = 0;
+    while (pos < name.size()) {
+        char32_t cp = static_cast<unsigned char>(name[pos]);
+        if (cp < 0x80) {
+            if (cp >= 'a' && cp <= 'z') cp -= 0x20;
+            ++pos;
+        } else {
+            cp = Upper(NextCodePoint(name, pos));
+        }
+        hash = (hash ^ cp) * 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash);
 }
 
 LSTATUS SplitKeyPath(const char* path, std::vector<std::string>& steps) {

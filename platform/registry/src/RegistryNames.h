@@ -21,6 +21,9 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
 // Compares by upper-cased code points (simple Unicode mapping); bytes that are not UTF-8
 // compare as themselves.
 bool NamesEqual(std::string_view a, std::string_view b);
+// A hash that agrees with NamesEqual: names it calls equal hash alike (it hashes the same
+// upper-cased code points), so keys and values can be found in a hash index.
+std::size_t NameHash(std::string_view name);
 
 // Splits "A\B\C" into its steps. nullptr and "" give no steps; one trailing backslash is
 // allowed. Empty steps (leading or doubled backslashes) and over-long names are

@@ -3,9 +3,14 @@
 #include "RegistryFormat.h"
 #include "platform/Registry.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +25,15 @@ public:
     explicit UniqueFd(int fd = -1) : fd_(fd) {}
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
     ~UniqueFd() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -66,29 +80,87 @@ std::string HivePath(Hive hive, const char* suffix) {
     return folder + "/" + HiveName(hive) + suffix;
 }
 
-// ERROR_SUCCESS with the file's bytes, ERROR_FILE_NOT_FOUND, or ERROR_CANTREAD.
-LSTATUS ReadWhole(const std::string& path, std::string& content) {
-    content.clear();
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_CANTREAD;
-    char buffer[16384];
-    while (true) {
-        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return ERROR_CANTREAD;
-        if (got == 0) return ERROR_SUCCESS;
-        content.append(buffer, static_cast<std::size_t>(got));
+// What identifies one version of a file without reading it.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    static FileStamp Of(const struct stat& info) {
+        return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
     }
+    bool operator==(const FileStamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::int64_t Nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-LSTATUS ReadHive(Hive hive, RegKey& root) {
-    std::string path = HivePath(hive, ".reg");
-    if (path.empty()) return ERROR_CANTREAD;
-    std::string content;
-    LSTATUS status = ReadWhole(path, content);
-    if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
-    if (status != ERROR_SUCCESS) return status;
-    return ParseHive(content, HiveName(hive), root) ? ERROR_SUCCESS : ERROR_BADDB;
+std::int64_t NowNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+// Longer than the time stamp step of any file system a home folder lives on (FAT's is two
+// seconds; others step by a clock tick): a file whose last change is older than this when
+// it is read cannot change again without new time stamps.
+constexpr std::int64_t kSettleNanoseconds = 2'500'000'000;
+
+bool IsSettled(const FileStamp& stamp, std::int64_t readAt) {
+    const std::int64_t last = std::max(Nanoseconds(stamp.modified), Nanoseconds(stamp.changed));
+    return readAt - last > kSettleNanoseconds;
+}
+
+std::int64_t SteadyNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return Nanoseconds(now);
+}
+
+// How often a settled copy also looks the file up by its path (not only through the open
+// file it was read from), in case the registry folder itself was swapped.
+constexpr std::int64_t kPathCheckNanoseconds = 1'000'000'000;
+
+// ERROR_SUCCESS with the file's bytes and the stamp they belong to, ERROR_FILE_NOT_FOUND,
+// or ERROR_CANTREAD. A file that changes while it is read is read again. *kept, when given,
+// receives the open file.
+LSTATUS ReadWhole(const std::string& path, std::string& content, FileStamp& stamp,
+                  UniqueFd* kept = nullptr) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        content.clear();
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (!fd) {
+            return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_CANTREAD;
+        }
+        struct stat before {};
+        if (::fstat(fd.get(), &before) != 0 || !S_ISREG(before.st_mode)) return ERROR_CANTREAD;
+        content.reserve(static_cast<std::size_t>(before.st_size));
+        char buffer[65536];
+        while (true) {
+            ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return ERROR_CANTREAD;
+            if (got == 0) break;
+            content.append(buffer, static_cast<std::size_t>(got));
+        }
+        struct stat after {};
+        if (::fstat(fd.get(), &after) != 0) return ERROR_CANTREAD;
+        stamp = FileStamp::Of(after);
+        if (FileStamp::Of(before) == stamp &&
+            content.size() == static_cast<std::size_t>(after.st_size)) {
+            if (kept != nullptr) *kept = std::move(fd);
+            return ERROR_SUCCESS;
+        }
+    }
+    return ERROR_CANTREAD;
 }
 
 bool WriteAll(int fd, const std::string& content) {
@@ -102,23 +174,134 @@ bool WriteAll(int fd, const std::string& content) {
     return true;
 }
 
+bool IsOutOfSpace(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
 // Writes a temporary file beside the hive, flushes it and renames it over the hive, then
 // flushes the folder so the rename survives a crash. Called with the writers' lock held.
-LSTATUS ReplaceHive(Hive hive, const std::string& content) {
+// On success *stamp (when it can be had) is the stamp of the new hive file.
+LSTATUS ReplaceHive(Hive hive, const std::string& content, std::optional<FileStamp>& stamp) {
+    stamp.reset();
     std::string path = HivePath(hive, ".reg");
     std::string temporary = HivePath(hive, ".reg.tmp");
     UniqueFd fd(
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd) return ERROR_CANTWRITE;
+    if (!fd) return IsOutOfSpace(errno) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
+    int error = 0;
     bool written = WriteAll(fd.get(), content) && ::fsync(fd.get()) == 0;
-    written = fd.Close() && written;
+    if (!written) error = errno;
+    struct stat info {};
+    bool known = ::fstat(fd.get(), &info) == 0;
+    if (!fd.Close() && written) {
+        written = false;
+        error = errno;
+    }
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        if (written) error = errno;
         ::unlink(temporary.c_str());
-        return ERROR_CANTWRITE;
+        return IsOutOfSpace(error) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
     }
     UniqueFd folder(::open(RegistryFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder) ::fsync(folder.get());
+    // The rename changed the file's change time: take the stamp as it is now, if the file
+    // there is still ours.
+    struct stat placed {};
+    if (known && ::stat(path.c_str(), &placed) == 0 && placed.st_ino == info.st_ino &&
+        placed.st_dev == info.st_dev) {
+        stamp = FileStamp::Of(placed);
+    }
     return ERROR_SUCCESS;
+}
+
+// The parsed copy of one hive that this process's readers share.
+struct CachedHive {
+    std::mutex mutex;
+    bool filled = false;
+    std::string path;
+    FileStamp stamp;
+    bool settled = false;  // its stamp alone vouches for its bytes
+    std::string bytes;
+    // The file the bytes were read from, kept open: one fstat of it tells whether it was
+    // written to (its stamp changes) or replaced or deleted (it has no link left), cheaper
+    // than looking up its path.
+    UniqueFd file;
+    std::int64_t pathChecked = 0;    // steady clock
+    LSTATUS status = ERROR_SUCCESS;  // ERROR_SUCCESS or ERROR_BADDB
+    std::size_t badLine = 0;
+    std::shared_ptr<const RegKey> root;  // null when damaged
+};
+
+CachedHive& CacheOf(Hive hive) {
+    // Never destroyed: registry calls may come from other static destructors.
+    static CachedHive* const caches = new CachedHive[3];
+    return caches[static_cast<int>(hive)];
+}
+
+const std::shared_ptr<const RegKey>& EmptyHive() {
+    static const auto* const empty =
+        new std::shared_ptr<const RegKey>(std::make_shared<RegKey>(""));
+    return *empty;
+}
+
+// A missing file is an empty hive.
+LSTATUS CacheMissing(CachedHive& cache, const std::string& path) {
+    cache.filled = true;
+    cache.path = path;
+    cache.stamp = FileStamp{};
+    cache.settled = false;
+    cache.bytes.clear();
+    cache.file = UniqueFd();
+    cache.status = ERROR_SUCCESS;
+    cache.badLine = 0;
+    cache.root = EmptyHive();
+    return ERROR_SUCCESS;
+}
+
+// LoadHive's work, with the cache entry locked by the caller.
+LSTATUS LoadCached(Hive hive, CachedHive& cache, const std::string& path) {
+    const bool same = cache.filled && cache.path == path;
+    const std::int64_t steady = SteadyNanoseconds();
+    struct stat info {};
+    if (same && cache.settled && cache.file && steady - cache.pathChecked < kPathCheckNanoseconds &&
+        ::fstat(cache.file.get(), &info) == 0 && info.st_nlink > 0 &&
+        FileStamp::Of(info) == cache.stamp) {
+        return cache.status;
+    }
+    const std::int64_t now = NowNanoseconds();
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) return ERROR_CANTREAD;
+        return CacheMissing(cache, path);
+    }
+    if (same && cache.settled && cache.file && cache.stamp == FileStamp::Of(info)) {
+        cache.pathChecked = steady;
+        return cache.status;
+    }
+
+    std::string content;
+    FileStamp stamp;
+    UniqueFd file;
+    LSTATUS status = ReadWhole(path, content, stamp, &file);
+    if (status == ERROR_FILE_NOT_FOUND) return CacheMissing(cache, path);
+    if (status != ERROR_SUCCESS) return status;
+    cache.file = std::move(file);
+    cache.pathChecked = steady;
+    if (same && content == cache.bytes) {
+        // Touched or just written: the bytes, and so the parsed copy, are the same.
+        cache.stamp = stamp;
+        cache.settled = IsSettled(stamp, now);
+        return cache.status;
+    }
+    auto root = std::make_shared<RegKey>(HiveName(hive));
+    std::size_t badLine = 0;
+    const bool whole = ParseHive(content, HiveName(hive), *root, &badLine);
+    cache.filled = true;
+    cache.path = path;
+    cache.stamp = stamp;
+    cache.settled = IsSettled(stamp, now);
+    cache.bytes = std::move(content);
+    cache.status = whole ? ERROR_SUCCESS : ERROR_BADDB;
+    cache.badLine = whole ? 0 : badLine;
+    cache.root = whole ? std::shared_ptr<const RegKey>(std::move(root)) : nullptr;
+    return cache.status;
 }
 
 }  // namespace
@@ -135,26 +318,65 @@ const char* HiveName(Hive hive) {
     return "";
 }
 
-LSTATUS LoadHive(Hive hive, RegKey& root) {
-    root.Clear();
-    return ReadHive(hive, root);
+LSTATUS LoadHive(Hive hive, std::shared_ptr<const RegKey>& root) {
+    root.reset();
+    std::string path = HivePath(hive, ".reg");
+    if (path.empty()) return ERROR_CANTREAD;
+    CachedHive& cache = CacheOf(hive);
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    LSTATUS status = LoadCached(hive, cache, path);
+    if (status == ERROR_SUCCESS) root = cache.root;
+    return status;
+}
+
+bool FindHiveDamage(Hive hive, HiveDamage& damage) {
+    std::string path = HivePath(hive, ".reg");
+    if (path.empty()) return false;
+    CachedHive& cache = CacheOf(hive);
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (LoadCached(hive, cache, path) != ERROR_BADDB) return false;
+    damage.file = path;
+    damage.line = cache.badLine;
+    return true;
 }
 
 LSTATUS UpdateHive(Hive hive, const HiveChange& change) {
     std::string folder = RegistryFolder();
     if (folder.empty() || !MakeFolders(folder)) return ERROR_CANTWRITE;
     UniqueFd lock(::open(HivePath(hive, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!lock) return ERROR_CANTWRITE;
+    if (!lock) return IsOutOfSpace(errno) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
     while (::flock(lock.get(), LOCK_EX) != 0) {
         if (errno != EINTR) return ERROR_CANTWRITE;
     }
-    RegKey root(HiveName(hive));
-    LSTATUS status = ReadHive(hive, root);
-    if (status != ERROR_SUCCESS) return status;
+    // Under the lock the file is read afresh: the shared copy may be a moment old, and a
+    // writer must change the very version it replaces.
+    std::string path = HivePath(hive, ".reg");
+    std::string content;
+    FileStamp stamp;
+    LSTATUS status = ReadWhole(path, content, stamp);
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return status;
+    auto root = std::make_shared<RegKey>(HiveName(hive));
+    if (!ParseHive(content, HiveName(hive), *root)) return ERROR_BADDB;
     bool changed = false;
-    status = change(root, changed);
+    status = change(*root, changed);
     if (status != ERROR_SUCCESS || !changed) return status;
-    return ReplaceHive(hive, SerializeHive(root, HiveName(hive)));
+    std::string serialized = SerializeHive(*root, HiveName(hive));
+    std::optional<FileStamp> written;
+    status = ReplaceHive(hive, serialized, written);
+    if (status != ERROR_SUCCESS || !written) return status;
+    // Readers in this process take the new version without reading it back.
+    CachedHive& cache = CacheOf(hive);
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    cache.filled = true;
+    cache.path = path;
+    cache.stamp = *written;
+    cache.settled = false;
+    cache.bytes = std::move(serialized);
+    cache.file = UniqueFd();
+    cache.status = ERROR_SUCCESS;
+    cache.badLine = 0;
+    cache.root = std::move(root);
+    return ERROR_SUCCESS;
 }
 
 }  // namespace platform::registry

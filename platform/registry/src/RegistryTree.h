@@ -1,12 +1,20 @@
 // The in-memory form of one hive: keys with their values and subkeys, in creation order.
-// A hive is read from its file, changed and written back by each operation.
+// A writer reads a hive from its file, changes it and writes it back; readers share one
+// parsed copy per process until the file changes (RegistryStore).
+//
+// Every key keeps a hash index of its subkeys and one of its values beside the lists, by
+// NameHash, so a lookup among thousands of siblings is one probe and reading a file with n
+// siblings takes time linear in n. Removals are rare (a user deleting a key or value) and
+// renumber the value index, which is linear in the key's own entries.
 #pragma once
 
 #include "platform/WinTypes.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::registry {
@@ -21,6 +29,8 @@ struct RegValue {
 class RegKey {
 public:
     explicit RegKey(std::string name) : name_(std::move(name)) {}
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
 
     const std::string& Name() const { return name_; }
     const std::vector<RegValue>& Values() const { return values_; }
@@ -42,9 +52,12 @@ private:
     std::string name_;
     std::vector<RegValue> values_;
     std::vector<std::unique_ptr<RegKey>> subkeys_;
+    std::unordered_multimap<std::size_t, RegKey*> subkeyIndex_;
+    std::unordered_multimap<std::size_t, std::size_t> valueIndex_;  // position in values_
 };
 
 // Follows the steps from the key; nullptr when one is missing.
 RegKey* FindKey(RegKey& from, const std::vector<std::string>& steps);
+const RegKey* FindKey(const RegKey& from, const std::vector<std::string>& steps);
 
 }  // namespace platform::registry

@@ -121,6 +121,7 @@ TEST_F(RegistryTextTest, EmptyFileIsAnEmptyHive) {
 struct DamageCase {
     const char* name;
     std::string content;
+    std::size_t line;  // the first line that breaks the layout
 };
 
 void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
@@ -154,31 +155,53 @@ TEST_P(RegistryDamageTest, DamagedHiveFailsAndIsLeftAsItWas) {
     EXPECT_EQ(RegDeleteValueA(HKEY_CURRENT_USER, "v"), ERROR_BADDB);
     EXPECT_EQ(ReadHiveFile("HKEY_CURRENT_USER"), GetParam().content);
 
-    // The other hives go on working.
+    // The damage is named by file and line, for every handle of that hive.
+    for (HKEY handle : {HKEY_CURRENT_USER, key.get()}) {
+        auto damage = platform::FindRegistryDamage(handle);
+        ASSERT_TRUE(damage.has_value());
+        EXPECT_EQ(damage->file, HiveFile("HKEY_CURRENT_USER"));
+        EXPECT_EQ(damage->line, GetParam().line);
+        EXPECT_EQ(platform::DescribeRegistryDamage(*damage),
+                  "the registry file " + HiveFile("HKEY_CURRENT_USER") + " is damaged (line " +
+                      std::to_string(GetParam().line) + ")");
+    }
+
+    // The other hives go on working, and are not damaged.
     SetNumber(machine.get(), "still", 1);
+    EXPECT_FALSE(platform::FindRegistryDamage(machine.get()).has_value());
+    EXPECT_FALSE(platform::FindRegistryDamage(HKEY_CLASSES_ROOT).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, RegistryDamageTest,
     ::testing::Values(
-        DamageCase{"NoSignature", "[HKEY_CURRENT_USER]\n"},
-        DamageCase{"Garbage", std::string("\x89PNG\r\n\x1a\n\0\0", 10)},
+        DamageCase{"NoSignature", "[HKEY_CURRENT_USER]\n", 1},
+        DamageCase{"Garbage", std::string("\x89PNG\r\n\x1a\n\0\0", 10), 1},
+        DamageCase{"ByteOrderMark", "\xEF\xBB\xBFPalisar Registry Version 1\n[HKEY_CURRENT_USER]\n",
+                   1},
         DamageCase{"CutInsideText",
-                   "Palisar Registry Version 1\n[HKEY_CURRENT_USER\\Software]\n\"config\"=\"/ho"},
+                   "Palisar Registry Version 1\n[HKEY_CURRENT_USER\\Software]\n\"config\"=\"/ho",
+                   3},
+        DamageCase{"CutInsideSection",
+                   "Palisar Registry Version 1\n\n[HKEY_CURRENT_USER]\n\"a\"=\"b\"\n[HKEY_CURR", 5},
         DamageCase{"UnknownEscape",
-                   "Palisar Registry Version 1\n[HKEY_CURRENT_USER]\n\"a\"=\"\\q\"\n"},
-        DamageCase{"UnknownType",
-                   "Palisar Registry Version 1\n[HKEY_CURRENT_USER]\n\"a\"=hex:01\n"},
+                   "Palisar Registry Version 1\n[HKEY_CURRENT_USER]\n\"a\"=\"\\q\"\n", 3},
+        DamageCase{"UnknownType", "Palisar Registry Version 1\n[HKEY_CURRENT_USER]\n\"a\"=hex:01\n",
+                   3},
         DamageCase{"ShortDword",
-                   "Palisar Registry Version 1\n[HKEY_CURRENT_USER]\n\"a\"=dword:2a\n"},
+                   "Palisar Registry Version 1\n[HKEY_CURRENT_USER]\n\"a\"=dword:2a\n", 3},
         DamageCase{"TrailingJunk",
-                   "Palisar Registry Version 1\n[HKEY_CURRENT_USER]\n\"a\"=\"b\" c\n"},
-        DamageCase{"ValueBeforeSection", "Palisar Registry Version 1\n\"a\"=\"b\"\n"},
-        DamageCase{"OtherHive", "Palisar Registry Version 1\n[HKEY_LOCAL_MACHINE\\Software]\n"},
-        DamageCase{"EmptyKeyName", "Palisar Registry Version 1\n[HKEY_CURRENT_USER\\\\A]\n"},
-        DamageCase{"UnclosedSection", "Palisar Registry Version 1\n[HKEY_CURRENT_USER\n"},
+                   "Palisar Registry Version 1\n[HKEY_CURRENT_USER]\n\"a\"=\"b\" c\n", 3},
+        DamageCase{"TrailingGarbageLines",
+                   "Palisar Registry Version 1\r\n[HKEY_CURRENT_USER]\r\n\"a\"=\"b\"\r\n\r\n"
+                   "; fine so far\r\n\x01\x02\x03\r\n",
+                   6},
+        DamageCase{"ValueBeforeSection", "Palisar Registry Version 1\n\"a\"=\"b\"\n", 2},
+        DamageCase{"OtherHive", "Palisar Registry Version 1\n[HKEY_LOCAL_MACHINE\\Software]\n", 2},
+        DamageCase{"EmptyKeyName", "Palisar Registry Version 1\n[HKEY_CURRENT_USER\\\\A]\n", 2},
+        DamageCase{"UnclosedSection", "Palisar Registry Version 1\n[HKEY_CURRENT_USER\n", 2},
         DamageCase{"NulInText",
-                   "Palisar Registry Version 1\n[HKEY_CURRENT_USER]\n\"a\"=\"x\\x00y\"\n"}),
+                   "Palisar Registry Version 1\n[HKEY_CURRENT_USER]\n\"a\"=\"x\\x00y\"\n", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,11 +14,15 @@
 // remote registries. Every hive is per user on this platform.
 //
 // Storage: one human-readable text file per hive, <XDG_CONFIG_HOME or ~/.config>/palisar/
-// registry/<HIVE>.reg, read afresh by every operation. Writers hold an exclusive lock on a
-// lock file beside it across read-modify-write, so concurrent writers in different processes
-// lose no update; the file is replaced by writing a temporary file, flushing it and renaming
-// it, so a reader never sees half a file. A damaged file is never overwritten: operations on
-// that hive fail with ERROR_BADDB until someone repairs or removes it.
+// registry/<HIVE>.reg. A process parses a hive once and shares the parsed copy among its
+// readers until the file changes (a stat tells; a file changed in the last seconds is also
+// compared byte for byte), so reading an unchanged value reads no file. Writers hold an
+// exclusive lock on a lock file beside it across read-modify-write, so concurrent writers
+// in different processes lose no update; the file is replaced by writing a temporary file,
+// flushing it and renaming it, so a reader never sees half a file. A damaged file is never
+// overwritten: operations on that hive fail with ERROR_BADDB until someone repairs or
+// removes it (FindRegistryDamage names the file and line). A write that finds no space
+// fails with ERROR_DISK_FULL and leaves the old file.
 //
 // File layout (UTF-8, one item a line, LF or CR LF; lines starting with ';' are comments):
 //
@@ -58,6 +62,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 struct RegistryKeyHandle;
@@ -84,6 +89,7 @@ constexpr REGSAM KEY_WRITE = 0x20006;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
 // Further result codes of the registry beside those in WinTypes.h.
+constexpr LSTATUS ERROR_DISK_FULL = 112;
 constexpr LSTATUS ERROR_CANTREAD = 1012;
 constexpr LSTATUS ERROR_KEY_DELETED = 1018;
 
@@ -151,4 +157,17 @@ namespace platform {
 // Folder that holds the hive files; follows XDG_CONFIG_HOME at every call, so tests can
 // point it at a scratch folder.
 std::string RegistryFolder();
+
+// Why the operations on a hive answer ERROR_BADDB: its file and the number (from 1) of the
+// first line that breaks the layout (a byte-order mark, a cut-off line, text after the
+// last value...).
+struct RegistryDamage {
+    std::string file;
+    std::size_t line = 0;
+};
+// The damage of the hive that key belongs to; nullopt while its file is whole or missing,
+// or for a handle that is not open.
+std::optional<RegistryDamage> FindRegistryDamage(HKEY key);
+// "the registry file PATH is damaged (line N)", for the programs' messages and logs.
+std::string DescribeRegistryDamage(const RegistryDamage& damage);
 }  // namespace platform
