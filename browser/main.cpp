@@ -6,6 +6,7 @@
 #include "browser/AutomationServer.h"
 #include "browser/BrowserEngine.h"
 #include "browser/BrowserWindow.h"
+#include "browser/NavigationRules.h"
 #include "browser/ProcessSetup.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
         if (urls.isEmpty())
             window->GoHome();
         else
-            window->Navigate(QUrl::fromUserInput(urls.first()));
+            window->Navigate(browser::UrlFromText(urls.first()));
     }
     return app.exec();
 }

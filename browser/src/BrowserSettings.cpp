@@ -1,5 +1,6 @@
 #include "browser/BrowserSettings.h"
 
+#include "browser/NavigationRules.h"
 #include "platform/Registry.h"
 
 #include <QByteArray>
@@ -25,7 +26,10 @@ QString ReadStartPage() {
             reinterpret_cast<const char*>(data.data()),
             static_cast<qsizetype>(qstrnlen(reinterpret_cast<const char*>(data.data()), size)))
             .trimmed();
-    return page.isEmpty() ? QString::fromLatin1(kDefaultStartPage) : page;
+    // The setting is outside input: it opens web pages and files, never an engine page.
+    if (page.isEmpty() || !IsOpenableForOthers(UrlFromText(page)))
+        return QString::fromLatin1(kDefaultStartPage);
+    return page;
 }
 
 bool WriteStartPage(const QString& url) {

@@ -3,6 +3,7 @@
 #include "browser/BrowserEngine.h"
 #include "browser/BrowserPage.h"
 #include "browser/EmptyScheme.h"
+#include "browser/NavigationRules.h"
 #include "browser/WebBrowserObject.h"
 #include "platform/qt/WindowRegistry.h"
 
@@ -125,7 +126,7 @@ void BrowserWindow::BuildUi() {
     address_->setClearButtonEnabled(true);
     bar->addWidget(address_);
     connect(address_, &QLineEdit::returnPressed, this, [this] {
-        QUrl url = QUrl::fromUserInput(address_->text().trimmed());
+        QUrl url = UrlFromText(address_->text());
         if (url.isValid()) Navigate(url);
     });
 
@@ -145,12 +146,19 @@ QString BrowserWindow::StatusText() const {
 
 void BrowserWindow::ShowOfflineState(bool offline) { offlineMark_->setVisible(offline); }
 
-void BrowserWindow::Navigate(const QUrl& url) {
+bool BrowserWindow::Navigate(const QUrl& url) {
+    // The engine would obey its crash and hang pages for a load the browser starts, so no
+    // one, not even a person at the address bar, opens them through it.
+    if (IsEngineDebugUrl(url)) {
+        SetStatus(tr("This address is not opened: %1").arg(url.toString()));
+        return false;
+    }
     showingInternalPage_ = false;
     page_->load(url);
+    return true;
 }
 
-void BrowserWindow::GoHome() { Navigate(QUrl::fromUserInput(engine_.HomePage())); }
+void BrowserWindow::GoHome() { Navigate(UrlFromText(engine_.HomePage())); }
 
 QUrl BrowserWindow::LocationUrl() const { return page_->url(); }
 

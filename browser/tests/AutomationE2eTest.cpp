@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QLocalSocket>
 #include <QThread>
 #include <csignal>
@@ -110,6 +111,32 @@ TEST_F(AutomationTest, AStartedBrowserShowsItselfGoesHomeAndTellsItsUrlAndWindow
     EXPECT_TRUE(FAILED(browser->GoHome()) || !browser->IsConnected());
 }
 
+// One request once killed the whole browser: the engine obeys its debug pages for loads
+// the browser starts. Another program may open web pages and files only.
+TEST_F(AutomationTest, EnginePagesAreRefusedAndTheBrowserLivesOn) {
+    platform::ComPtr<RemoteBrowser> browser;
+    ASSERT_EQ(RemoteBrowser::Create(LaunchOptions{}, &browser), S_OK);
+    StartedBrowser started(browser->ProcessId());
+    ASSERT_EQ(browser->GoHome(), S_OK);
+    ASSERT_TRUE(WaitForLocation(*browser, "http://www.example.com/home.html"));
+
+    for (const char* address : {"chrome://inducebrowsercrashforrealz", "chrome://kill",
+                                "chrome://hang", "view-source:chrome://crash", "chrome://gpu"}) {
+        SCOPED_TRACE(address);
+        platform::ComBstr url(address);
+        EXPECT_EQ(browser->Navigate(url.Get(), nullptr, nullptr, nullptr, nullptr), E_ACCESSDENIED);
+    }
+    QThread::msleep(500);
+    ASSERT_TRUE(browser->IsConnected()) << "the browser ended";
+    EXPECT_EQ(Location(*browser), "http://www.example.com/home.html");
+    // A home page set to an engine page opens about:blank instead.
+    ASSERT_TRUE(WriteStartPage(QStringLiteral("chrome://inducebrowsercrashforrealz")));
+    ASSERT_EQ(browser->GoHome(), S_OK);
+    EXPECT_TRUE(WaitForLocation(*browser, "about:blank"));
+    EXPECT_TRUE(browser->IsConnected());
+    ASSERT_EQ(browser->Quit(), S_OK);
+}
+
 TEST_F(AutomationTest, TheChannelLivesInAPrivateFolderAndRefusesAForeignOne) {
     QString folder = automation::PrivateFolder();
     ASSERT_FALSE(folder.isEmpty());
@@ -165,6 +192,32 @@ TEST(AutomationServerTest, AnswersOnlyWellFormedRequestsAndBoundsWhatItReads) {
     // A line longer than the channel allows is not buffered without end.
     socket.write(QByteArray(qsizetype{automation::kMaxLineBytes} * 4, 'x'));
     EXPECT_TRUE(WaitFor([&] { return socket.state() != QLocalSocket::ConnectedState; }, 10000));
+}
+
+// A person at the address bar keeps the engine's rules, except for its crash and hang
+// pages: typing one used to kill the browser (here: this test process).
+TEST(AddressBarTest, TheEnginesCrashPagesAreNotOpenedFromTheAddressBar) {
+    BrowserEngine engine(EngineOptions{false, true});
+    BrowserWindow* window = engine.CreateBrowserWindow();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    auto* address = window->findChild<QLineEdit*>(QStringLiteral("address"));
+    ASSERT_NE(address, nullptr);
+    for (const char* typed : {"chrome://inducebrowsercrashforrealz", "CHROME://KILL/",
+                              "chrome:crash", "view-source:chrome://hang"}) {
+        SCOPED_TRACE(typed);
+        address->setText(QString::fromLatin1(typed));
+        emit address->returnPressed();
+        WaitFor([] { return false; }, 300);
+        EXPECT_NE(window->LocationUrl().scheme(), QStringLiteral("chrome"));
+        EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("This address is not opened")))
+            << window->StatusText().toStdString();
+    }
+    // Everything else a person types still goes to the engine.
+    address->setText(QStringLiteral("about:blank"));
+    emit address->returnPressed();
+    EXPECT_TRUE(WaitFor([&] { return window->LocationUrl() == QUrl("about:blank"); }, 10000));
+    window->close();
 }
 
 }  // namespace

@@ -79,21 +79,22 @@ HRESULT RemoteBrowser::Call(const QByteArray& request, QByteArray* value) {
     if (!socket_->waitForBytesWritten(options_.callTimeoutMs)) return E_FAIL;
     QDeadlineTimer deadline(options_.callTimeoutMs);
     while (!socket_->canReadLine()) {
+        // An answer without end would be buffered without end: the channel is given up.
+        if (socket_->bytesAvailable() > kMaxAnswerBytes) {
+            socket_->abort();
+            return E_FAIL;
+        }
         if (deadline.hasExpired() || socket_->state() != QLocalSocket::ConnectedState)
             return E_FAIL;
         socket_->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
     }
-    QByteArray line = socket_->readLine(kMaxLineBytes).trimmed();
-    if (line == "OK" || line.startsWith("OK ")) {
-        if (value) *value = line.size() > 3 ? line.mid(3) : QByteArray();
-        return S_OK;
+    // The whole line, however long: a part left behind would be read as the next answer.
+    QByteArray line = socket_->readLine();
+    if (line.size() > kMaxAnswerBytes) {
+        socket_->abort();
+        return E_FAIL;
     }
-    if (line.startsWith("ERR ")) {
-        bool ok = false;
-        uint code = line.mid(4).toUInt(&ok, 16);
-        return ok ? static_cast<HRESULT>(code) : E_FAIL;
-    }
-    return E_FAIL;
+    return ParseAnswer(line.trimmed(), value);
 }
 
 HRESULT RemoteBrowser::GetTypeInfoCount(UINT* pctinfo) {

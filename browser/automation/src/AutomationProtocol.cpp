@@ -26,6 +26,34 @@ bool EnsurePrivateFolder(const QString& folder) {
 }
 }  // namespace
 
+QByteArray OkAnswer(const QByteArray& value) { return value.isNull() ? "OK" : "OK " + value; }
+
+QByteArray ErrorAnswer(HRESULT hr) {
+    return "ERR " + QByteArray::number(static_cast<quint32>(hr), 16).toUpper();
+}
+
+HRESULT ParseAnswer(QByteArrayView line, QByteArray* value) {
+    if (line == "OK" || line.startsWith("OK ")) {
+        if (value) *value = line.size() > 3 ? line.sliced(3).toByteArray() : QByteArray();
+        return S_OK;
+    }
+    if (!line.startsWith("ERR ")) return E_FAIL;
+    const QByteArrayView digits = line.sliced(4);
+    if (digits.isEmpty() || digits.size() > 8) return E_FAIL;
+    quint32 code = 0;
+    for (char c : digits) {
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                           : -1;
+        if (digit < 0) return E_FAIL;
+        code = code << 4 | static_cast<quint32>(digit);
+    }
+    // An "error" that is no failure would read as success to the caller.
+    const auto hr = static_cast<HRESULT>(code);
+    return FAILED(hr) ? hr : E_FAIL;
+}
+
 QString PrivateFolder() {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (base.isEmpty() || !QDir(base).exists()) {

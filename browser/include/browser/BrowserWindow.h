@@ -33,7 +33,9 @@ public:
     BrowserPage* Page() const { return page_; }
     QWebEngineView* View() const { return view_; }
 
-    void Navigate(const QUrl& url);
+    // Loads url; false (and nothing loaded) for the engine's debug addresses
+    // (NavigationRules.h).
+    bool Navigate(const QUrl& url);
     void GoHome();
     QUrl LocationUrl() const;
     // Closes the window after the current event, so a caller inside an event handler

@@ -1,6 +1,7 @@
 #include "browser/WebBrowserObject.h"
 
 #include "browser/BrowserWindow.h"
+#include "browser/NavigationRules.h"
 
 namespace browser {
 namespace {
@@ -42,11 +43,9 @@ HRESULT WebBrowserObject::Quit() {
 HRESULT WebBrowserObject::Navigate(BSTR URL, VARIANT*, VARIANT*, VARIANT*, VARIANT*) {
     if (!window_) return E_FAIL;
     std::string_view text = platform::BstrView(URL);
-    QUrl url =
-        QUrl::fromUserInput(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    QUrl url = UrlFromText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     if (!url.isValid()) return E_INVALIDARG;
-    window_->Navigate(url);
-    return S_OK;
+    return window_->Navigate(url) ? S_OK : E_ACCESSDENIED;
 }
 
 HRESULT WebBrowserObject::put_Visible(VARIANT_BOOL bVisible) {

@@ -17,17 +17,43 @@
 //   get_LocationURL        OK <url>           the URL the window shows
 //   Quit                   OK                 close the window (the browser ends with it)
 //
+// Navigate and GoHome open http, https and file addresses and about:blank only
+// (browser/NavigationRules.h); any other address is answered "ERR 80070005".
+//
 // When the window is closed the browser ends and the socket goes away; a client then
 // treats the window as gone.
+//
+// Limits, so that no peer can make the browser grow or stop serving: a request line is at
+// most kMaxLineBytes; while a peer's unsent answers pass kMaxPendingOutputBytes (it sends
+// requests and never reads), the browser reads nothing more from it until they drain; at
+// most kMaxConnections peers are served at once, and one more is closed at once; running
+// out of file descriptors drops the waiting peer, never the channel.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include "platform/ComTypes.h"
 
 namespace browser::automation {
 
 inline constexpr char kAutomationOption[] = "--automation";
 // Longest accepted request line, so a peer cannot make the browser buffer without end.
 inline constexpr int kMaxLineBytes = 8192;
+// Longest answer line a client reads (an address is at most 2 MiB in the engine).
+inline constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
+inline constexpr qint64 kMaxPendingOutputBytes = 1024 * 1024;
+inline constexpr int kMaxConnections = 64;
+
+// The two answer forms, without the line end: "OK" or "OK <value>", and "ERR <HRESULT>"
+// in upper-case hex.
+QByteArray OkAnswer(const QByteArray& value = QByteArray());
+QByteArray ErrorAnswer(HRESULT hr);
+// Reads one answer line (without its line end): S_OK with *value (when given) set to what
+// follows "OK ", the code of an "ERR" answer, or E_FAIL for a line that is no answer (or
+// an ERR answer whose code is not a failure).
+HRESULT ParseAnswer(QByteArrayView line, QByteArray* value = nullptr);
 
 // The user's automation folder (created 0700 on first use): $XDG_RUNTIME_DIR/palisar-automation,
 // or /tmp/palisar-<uid>/palisar-automation without a runtime folder. Empty when it cannot be
