@@ -287,22 +287,31 @@ TEST_P(DamagedStateTest, DamageDuringAWaitWakesTheWaiter) {
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStateTest, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A cleaner of old files may take all three files while a browser waits: the waiter makes
+// A cleaner of old files may take all three files while a browser waits: the waiter wakes
+// (a save may have been lost with them) and, waiting again as the reload thread does, makes
 // them again, so the next save still reaches it.
 TEST_F(NamedEventTest, DeletedEventFilesAreMadeAgainByTheWaiter) {
     auto holder = NamedEvent::CreateOrOpen(kName);
     ASSERT_NE(holder, nullptr);
     auto waiting = std::async(std::launch::async, [&] { return holder->WaitFor(20s); });
     std::this_thread::sleep_for(100ms);
+    const std::string files = platform::NamedEventFolder() + "/" + kName;
     for (const char* suffix : {".state", ".holders", ".lock"})
-        ASSERT_EQ(unlink((platform::NamedEventFolder() + "/" + kName + suffix).c_str()), 0);
+        ASSERT_EQ(unlink((files + suffix).c_str()), 0);
     ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready) << "slept through the deletion";
     EXPECT_EQ(waiting.get(), Result::Signalled);
     ASSERT_TRUE(holder->Reset());
+
+    waiting = std::async(std::launch::async, [&] { return holder->WaitFor(20s); });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(files + ".holders") &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
     auto setter = NamedEvent::OpenForSetting(kName);
     ASSERT_NE(setter, nullptr) << "the holder is known again";
     ASSERT_TRUE(setter->Set());
-    EXPECT_EQ(holder->WaitFor(0ms), Result::Signalled);
+    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), Result::Signalled);
 }
 
 }  // namespace
