@@ -24,7 +24,7 @@ constexpr int kWatchIntervalMs = 1000;
 // A pause before trying again when not even the spare descriptor can be had back.
 constexpr int kRetryMs = 100;
 // Beyond the longest line, a peer's requests wait in the kernel, not in the browser.
-constexpr qint64 kReadBuffer = 2 * kMaxLineBytes;
+constexpr qint64 kReadBuffer = qint64{2} * kMaxLineBytes;
 
 int OpenSpare() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
 

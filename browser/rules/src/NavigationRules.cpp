@@ -50,15 +50,15 @@ bool IsDebugName(const QByteArray& name) {
 // backslashes) skipped, user info dropped, cut at the path, query, fragment or port,
 // escapes decoded, lower case, trailing dots removed.
 QByteArray EngineName(QByteArray rest) {
-    int start = 0;
+    qsizetype start = 0;
     while (start < rest.size() && (rest[start] == '/' || rest[start] == '\\')) ++start;
     rest = rest.mid(start);
-    int end = 0;
+    qsizetype end = 0;
     while (end < rest.size() && !QByteArray("/\\?#").contains(rest[end])) ++end;
     QByteArray authority = rest.left(end);
-    int at = authority.lastIndexOf('@');
+    const qsizetype at = authority.lastIndexOf('@');
     if (at >= 0) authority = authority.mid(at + 1);
-    int colon = authority.indexOf(':');
+    const qsizetype colon = authority.indexOf(':');
     if (colon >= 0) authority = authority.left(colon);
     QByteArray name = QByteArray::fromPercentEncoding(authority).toLower();
     while (name.endsWith('.')) name.chop(1);
@@ -74,7 +74,7 @@ bool IsEngineDebugUrl(const QUrl& url) {
     // own parse of "chrome:crash" has no host, the engine's does.
     QByteArray text = url.toEncoded();
     for (int depth = 0; depth < 16; ++depth) {
-        int colon = text.indexOf(':');
+        const qsizetype colon = text.indexOf(':');
         if (colon <= 0) return false;
         QByteArray scheme = text.left(colon).toLower().trimmed();
         QByteArray rest = text.mid(colon + 1);

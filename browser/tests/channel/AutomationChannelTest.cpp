@@ -67,8 +67,8 @@ TEST_F(AutomationChannelTest, AnswersEachLineAndRefusesAPathOutsideAPrivateFolde
 // A peer that sends requests and never reads the answers once grew the browser by
 // gigabytes. Now the channel stops reading from it while its unsent answers pass the bound.
 TEST_F(AutomationChannelTest, AnswersAPeerNeverReadsStayBounded) {
-    const QByteArray bulky(256, 'a');
-    const qint64 bound = 64 * 1024;
+    QByteArray bulky(256, 'a');
+    const qint64 bound = qint64{64} * 1024;
     auto channel = Listening({8, bound}, [&](const QByteArray&) { return bulky; });
     RawClient greedy(path_);
     ASSERT_TRUE(greedy.Connected());
@@ -126,7 +126,7 @@ TEST_F(AutomationChannelTest, RunningOutOfDescriptorsDropsPeersNotTheChannel) {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;
-    tight.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 24);
+    tight.rlim_cur = static_cast<rlim_t>(OpenDescriptors()) + 24;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
 
     // Connect until this process has no descriptor left: the channel's accepts then fail.
@@ -161,7 +161,7 @@ TEST_F(AutomationChannelTest, AnEndlessLineClosesItsPeerOnly) {
     auto channel = Listening(automation::DefaultChannelLimits());
     RawClient endless(path_);
     RawClient polite(path_);
-    const std::string line(automation::kMaxLineBytes * 4, 'x');
+    const std::string line(std::size_t{4} * automation::kMaxLineBytes, 'x');
     std::size_t sent = 0;
     SpinUntil(
         [&] {

@@ -42,8 +42,8 @@ inline constexpr char kAutomationOption[] = "--automation";
 // Longest accepted request line, so a peer cannot make the browser buffer without end.
 inline constexpr int kMaxLineBytes = 8192;
 // Longest answer line a client reads (an address is at most 2 MiB in the engine).
-inline constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
-inline constexpr qint64 kMaxPendingOutputBytes = 1024 * 1024;
+inline constexpr qint64 kMaxAnswerBytes = qint64{4} * 1024 * 1024;
+inline constexpr qint64 kMaxPendingOutputBytes = qint64{1024} * 1024;
 inline constexpr int kMaxConnections = 64;
 
 // The two answer forms, without the line end: "OK" or "OK <value>", and "ERR <HRESULT>"
