@@ -1,6 +1,6 @@
 #include "platform/TextCase.h"
 
-#include "Utf8.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -12,11 +12,6 @@
 
 namespace platform {
 namespace {
-
-// The comparison works on units: a code point of a valid sequence, upper-cased, or an
-// invalid byte. Invalid bytes sort after every code point, among themselves by value, so
-// the order is total and the same for every caller.
-constexpr std::uint32_t kInvalidByteKey = 0x110000;
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
@@ -59,11 +54,9 @@ struct UpperTable {
     }
 };
 
-char32_t UpperCodePoint(char32_t cp) {
-    if (cp < 0x80) return kAsciiUpper[cp];
+const UpperTable& Table() {
     static const UpperTable table;
-    if (cp < kTableEnd) return table.upper[cp];
-    return MappedUpper(cp);
+    return table;
 }
 
 std::uint64_t Load8(const char* p) {
@@ -94,24 +87,6 @@ int FirstDifferentByte(std::uint64_t x, std::uint64_t y) {
 
 std::uint32_t ByteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-// Key of the unit at position i, advancing i past it.
-std::uint32_t NextKey(std::string_view s, std::size_t& i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + i;
-    if (*p < 0x80) {
-        ++i;
-        return kAsciiUpper[*p];
-    }
-    char32_t cp;
-    const int length =
-        utf8::Decode(p, reinterpret_cast<const unsigned char*>(s.data()) + s.size(), cp);
-    if (length == 0) {
-        ++i;
-        return kInvalidByteKey + *p;
-    }
-    i += static_cast<std::size_t>(length);
-    return UpperCodePoint(cp);
-}
-
 // Both texts agree (as units) on every byte before j, and every byte they share there has
 // the same class (ASCII, lead or continuation). Returns a position at or before j where
 // a unit starts in both texts, so decoding may resume there.
@@ -130,8 +105,8 @@ std::size_t UnitStartBefore(std::string_view s, std::size_t j) {
 int CompareFrom(std::string_view a, std::string_view b, std::size_t i) {
     std::size_t k = i;
     while (i < a.size() && k < b.size()) {
-        const std::uint32_t ka = NextKey(a, i);
-        const std::uint32_t kb = NextKey(b, k);
+        const std::uint32_t ka = NoCaseKey(a, i);
+        const std::uint32_t kb = NoCaseKey(b, k);
         if (ka != kb) return static_cast<int>(ka) - static_cast<int>(kb);
     }
     if (i < a.size()) return 1;
@@ -140,6 +115,28 @@ int CompareFrom(std::string_view a, std::string_view b, std::size_t i) {
 }
 
 }  // namespace
+
+char32_t UpperCodePoint(char32_t cp) {
+    if (cp < 0x80) return kAsciiUpper[cp];
+    if (cp < kTableEnd) return Table().upper[cp];
+    return MappedUpper(cp);
+}
+
+std::uint32_t NoCaseKey(std::string_view text, std::size_t& pos) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
+    if (*p < 0x80) {
+        ++pos;
+        return kAsciiUpper[*p];
+    }
+    char32_t cp;
+    const int length = utf8::Decode(text, pos, cp);
+    if (length == 0) {
+        ++pos;
+        return kInvalidByteKey + *p;
+    }
+    pos += static_cast<std::size_t>(length);
+    return UpperCodePoint(cp);
+}
 
 void UpperCaseInPlace(std::string& text) {
     const std::size_t n = text.size();

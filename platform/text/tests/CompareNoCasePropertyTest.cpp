@@ -194,6 +194,20 @@ TEST(CompareNoCaseProperty, UpperCaseAgreesWithReferenceAndIsIdempotent) {
     }
 }
 
+// The public unit keys are the reference's units: callers that key or hash texts by them
+// (the filter's site keys) agree with the comparison.
+TEST(CompareNoCaseProperty, UnitKeysAreTheReferenceUnits) {
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string s = RandomText(rng);
+        std::vector<std::uint32_t> expected;
+        for (const Unit& u : ReferenceUnits(s)) expected.push_back(u.key);
+        std::vector<std::uint32_t> keys;
+        for (std::size_t pos = 0; pos < s.size();) keys.push_back(platform::NoCaseKey(s, pos));
+        ASSERT_EQ(keys, expected) << ::testing::PrintToString(s);
+    }
+}
+
 // A total order: sorting with it and then checking every pair finds no contradiction.
 TEST(CompareNoCaseProperty, OrderIsTransitiveOverASortedSample) {
     std::mt19937 rng(99);

@@ -1,12 +1,16 @@
-// UTF-8 decoding and encoding for the text case functions. Private to platform_text.
+// UTF-8 decoding and encoding, the one decoder every layer uses (case mapping, the
+// registry's names, the XML service's names and texts, the filter's site keys).
 //
-// Decoding is strict: overlong forms, surrogates and code points above U+10FFFF are not
-// sequences. A byte that starts no valid sequence is one unit of its own ("invalid byte"),
-// so every byte string splits into units the same way whatever surrounds it.
+// Decoding is strict: overlong forms, surrogates (U+D800 to U+DFFF) and code points above
+// U+10FFFF are not sequences, nor is a sequence cut short by the end of the text. A byte that
+// starts no valid sequence is one unit of its own (an "invalid byte"), so every byte string
+// splits into units the same way whatever surrounds it, and a caller decides what an
+// invalid byte means (the case rule compares it as itself; the XML service refuses it).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace platform::utf8 {
 
@@ -43,11 +47,34 @@ inline int Decode(const unsigned char* p, const unsigned char* end, char32_t& cp
     return 0;
 }
 
+// The same on a text: the valid sequence at text[pos] (pos < text.size()).
+inline int Decode(std::string_view text, std::size_t pos, char32_t& cp) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    return Decode(begin + pos, begin + text.size(), cp);
+}
+
+// Length of the valid sequence at text[pos] (pos < text.size()); 0 for an invalid byte.
+inline std::size_t SequenceLength(std::string_view text, std::size_t pos) {
+    char32_t ignored;
+    return static_cast<std::size_t>(Decode(text, pos, ignored));
+}
+
+// True when the whole text is valid UTF-8.
+inline bool IsValid(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = SequenceLength(text, pos);
+        if (length == 0) return false;
+        pos += length;
+    }
+    return true;
+}
+
 inline int EncodedLength(char32_t cp) {
     return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
 }
 
-// Writes the sequence of a valid code point; returns its length.
+// Writes the sequence of a valid code point (not a surrogate, at most U+10FFFF) to out,
+// which has room for 4 bytes; returns its length.
 inline int Encode(char32_t cp, char* out) {
     if (cp < 0x80) {
         out[0] = static_cast<char>(cp);
