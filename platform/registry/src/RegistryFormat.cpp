@@ -2,6 +2,7 @@
 
 #include "RegistryNames.h"
 #include "platform/Registry.h"
+#include "platform/Utf8.h"
 
 #include <cstdio>
 #include <optional>
@@ -27,7 +28,7 @@ void AppendEscaped(std::string& out, std::string_view text, EscapeByte escapeByt
     std::size_t pos = 0;
     while (pos < text.size()) {
         auto byte = static_cast<unsigned char>(text[pos]);
-        std::size_t length = Utf8SequenceLength(text, pos);
+        std::size_t length = utf8::SequenceLength(text, pos);
         if (length > 1) {
             out.append(text.substr(pos, length));
             pos += length;

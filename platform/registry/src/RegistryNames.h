@@ -2,6 +2,7 @@
 // stored case, and the splitting of backslash-separated key paths.
 #pragma once
 
+#include "platform/TextCase.h"
 #include "platform/WinTypes.h"
 
 #include <string>
@@ -14,15 +15,13 @@ namespace platform::registry {
 constexpr std::size_t kMaxKeyNameLength = 255;
 constexpr std::size_t kMaxKeyDepth = 512;
 
-// Length of the well-formed UTF-8 sequence that starts at pos, 0 when the byte there starts
-// none (stray continuation, overlong form, surrogate, beyond U+10FFFF, cut short).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
-
-// Compares by upper-cased code points (simple Unicode mapping); bytes that are not UTF-8
-// compare as themselves.
-bool NamesEqual(std::string_view a, std::string_view b);
+// Names match by the platform's one case-insensitive rule (platform/TextCase.h): upper-cased
+// code points, bytes that are not UTF-8 as themselves.
+inline bool NamesEqual(std::string_view a, std::string_view b) {
+    return platform::EqualNoCase(a, b);
+}
 // A hash that agrees with NamesEqual: names it calls equal hash alike (it hashes the same
-// upper-cased code points), so keys and values can be found in a hash index.
+// unit keys of the rule), so keys and values can be found in a hash index.
 std::size_t NameHash(std::string_view name);
 
 // Splits "A\B\C" into its steps. nullptr and "" give no steps; one trailing backslash is

@@ -136,6 +136,21 @@ TEST_F(RegistryTest, NamesMatchInAnyCaseAndKeepTheirFirstCase) {
     EXPECT_EQ(QueryString(other.get(), "config"), "two");
 }
 
+// The registry shares the platform's case rule: a byte that is no UTF-8 matches only
+// itself, while the letters around it still match in any case.
+TEST_F(RegistryTest, BytesThatAreNotUtf8MatchOnlyThemselves) {
+    UniqueHKey key = CreateKey("Software\\caf\xE9");
+    SetString(key.get(), "v", "latin-1");
+    UniqueHKey sameBytes;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\CAF\xE9", 0, KEY_READ, sameBytes.put()),
+              ERROR_SUCCESS);
+    EXPECT_EQ(QueryString(sameBytes.get(), "V"), "latin-1");
+    // 0xC9 would be the capital in Latin-1; here it is another invalid byte.
+    UniqueHKey otherByte;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\CAF\xC9", 0, KEY_READ, otherByte.put()),
+              ERROR_FILE_NOT_FOUND);
+}
+
 struct BufferCase {
     const char* name;
     std::size_t textLength;
