@@ -1,0 +1,56 @@
+#include "editor/ProgramFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace editor {
+namespace {
+
+TEST(ProgramFilesTest, TheProgramFolderHoldsThisTest) {
+    const std::filesystem::path folder = ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "quillet_tips_tests"));
+    const std::vector<std::filesystem::path> folders = ProgramFileFolders();
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0], folder);
+    EXPECT_EQ(folders[1], DataFolderFor(folder));
+}
+
+TEST(ProgramFilesTest, TheDataFolderIsTheInstalledOneSeenFromBin) {
+    // Whatever the prefix: <prefix>/bin -> <prefix>/share/palisar.
+    EXPECT_EQ(DataFolderFor("/opt/scratch/usr/bin"),
+              std::filesystem::path("/opt/scratch/usr/share/palisar"));
+}
+
+TEST(ProgramFilesTest, TheProgramFolderComesFirstAndOnlyRegularFilesCount) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quillet-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path root = pattern;
+    const std::filesystem::path program = root / "bin";
+    const std::filesystem::path data = root / "share";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(data / "help");
+    std::ofstream(data / "Tips.tip") << "data\n";
+    std::ofstream(data / "help" / "index.html") << "<p>";
+    const std::vector<std::filesystem::path> folders = {program, data};
+
+    EXPECT_EQ(FindProgramFile("Tips.tip", folders), data / "Tips.tip");
+    EXPECT_EQ(FindProgramFile("help/index.html", folders), data / "help" / "index.html");
+    std::ofstream(program / "Tips.tip") << "beside\n";
+    EXPECT_EQ(FindProgramFile("Tips.tip", folders), program / "Tips.tip");
+    // A folder of that name is no file.
+    std::filesystem::create_directories(program / "help" / "index.html");
+    EXPECT_EQ(FindProgramFile("help/index.html", folders), data / "help" / "index.html");
+    EXPECT_EQ(FindProgramFile("Palisar.chm", folders), std::nullopt);
+
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+}  // namespace
+}  // namespace editor
