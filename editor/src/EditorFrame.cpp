@@ -17,6 +17,9 @@
 #include "editor/CategoryTree.h"
 #include "editor/EditorResources.h"
 #include "editor/EditorStatusBar.h"
+#include "editor/HelpCommands.h"
+#include "editor/ProgramFiles.h"
+#include "editor/TipsSetting.h"
 #include "editor/InstanceLauncher.h"
 #include "platform/InternetOption.h"
 #include "platform/qt/Accelerators.h"
@@ -148,6 +151,8 @@ EditorFrame::CreateResult EditorFrame::Create() {
     accelerators_ = new platform::qt::AcceleratorTable(this, std::move(keys),
                                                        [this](int id) { OnCommand(id); });
     idle_ = new platform::qt::IdleHook([this] { OnIdle(); }, this);
+    // 12: the tip of the day, once the frame is up.
+    if (ShowTipsAtStartup()) Post([this] { OnCommand(ID_HELP_TIP); });
     return CreateResult::Created;
 }
 
@@ -434,13 +439,29 @@ void EditorFrame::OnCommand(int id) {
         case ID_VIEW_STATUS_BAR:
             ToggleStatusBar();
             break;
+        case ID_HELP:
+            ShowHelp(ProgramFileFolders());
+            break;
+        case ID_HELP_WEB:
+            OpenWebSite();
+            break;
+        case ID_HELP_TIP:
+            ShowTipOfTheDay(this, ProgramFileFolders());
+            break;
+        case ID_APP_ABOUT:
+            ShowAboutDialog();
+            break;
         default:
-            // Contents, On the Web, Tip of the Day and About have no handler here yet.
             break;
     }
 }
 
 void EditorFrame::NewInstance() { StartAnotherInstance(); }
+
+const std::vector<std::filesystem::path>& EditorFrame::ProgramFileFolders() const {
+    static const std::vector<std::filesystem::path> installed = editor::ProgramFileFolders();
+    return options_.programFileFolders.empty() ? installed : options_.programFileFolders;
+}
 
 EditorFrame::Answer EditorFrame::AskToSaveChanges() {
     if (document_.Modified() == 0 || document_.Location().empty()) return Answer::GoOn;

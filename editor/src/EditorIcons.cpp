@@ -1,5 +1,7 @@
 // The pictures of Quillet's icons, from the SVG files compiled in by editor.qrc.
+#include <QPainter>
 #include <QString>
+#include <QSvgRenderer>
 #include <QtGlobal>
 #include <array>
 
@@ -43,7 +45,36 @@ QString Path(const char* file) {
     return QStringLiteral(":/editor/icons/") + QString::fromUtf8(file);
 }
 
+struct BitmapFile {
+    int id;
+    const char* file;
+    int width;
+    int height;
+};
+
+constexpr std::array kBitmaps = {
+    BitmapFile{IDB_LIGHT_BULB, "light-bulb.svg", 26, 32},
+    BitmapFile{IDB_LOGO, "logo.svg", 246, 65},
+};
+
 }  // namespace
+
+QPixmap EditorBitmap(int id, qreal devicePixelRatio) {
+    InitEditorResources();
+    for (const BitmapFile& bitmap : kBitmaps) {
+        if (bitmap.id != id) continue;
+        QSvgRenderer renderer(Path(bitmap.file));
+        QPixmap pixmap(QSize(bitmap.width, bitmap.height) * devicePixelRatio);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            renderer.render(&painter);
+        }
+        pixmap.setDevicePixelRatio(devicePixelRatio);
+        return pixmap;
+    }
+    return {};
+}
 
 void RegisterEditorIcons() {
     InitEditorResources();

@@ -1,6 +1,7 @@
 #include "editor/EditorTemplates.h"
 
 #include "editor/EditorResources.h"
+#include "platform/WinUser.h"
 
 namespace editor {
 namespace {
@@ -90,6 +91,44 @@ platform::DialogTemplate ScheduleTemplate() {
         platform::LText("To:", IDC_STATIC, 154, 113, 12, 8),
         platform::Icon(IDI_BROWSER, IDC_STATIC, 14, 34, 20, 20),
         platform::Icon(IDI_SCHEDULE, IDC_STATIC, 14, 96, 20, 20),
+    };
+    return t;
+}
+
+platform::DialogTemplate TipTemplate() {
+    platform::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    t.caption = "Tip of the Day";
+    t.x = 40;
+    t.y = 30;
+    t.cx = 270;
+    t.cy = 157;
+    t.controls = {
+        platform::DefPushButton("OK", IDOK, 209, 135, 50, 14),
+        platform::PushButton("Next tip", IDC_NEXT_TIP, 137, 135, 60, 14),
+        platform::LText("", IDC_TIP_PANEL, 8, 8, 253, 118, SS_GRAYFRAME),
+        Check("&Show tips on startup", IDC_STARTUP, 9, 136, 79, 12),
+        // Two hidden places: where the bulb is drawn and where the tip text goes.
+        platform::LText("", IDC_BULB, 16, 24, 20, 20),
+        platform::LText("IDC_TIPSTRING", IDC_TIPSTRING, 50, 56, 199, 59),
+    };
+    return t;
+}
+
+platform::DialogTemplate AboutTemplate(const std::string& siteHost) {
+    platform::DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    t.caption = "About";
+    t.cx = 241;
+    t.cy = 129;
+    t.controls = {
+        platform::DefPushButton("OK", IDOK, 184, 108, 50, 14),
+        platform::LText("", IDC_STATIC, 7, 7, 164, 40, SS_BITMAP),
+        platform::LText("(Filtering of Advertising)", IDC_STATIC, 79, 49, 74, 8, SS_LEFTNOWORDWRAP),
+        platform::LText("Version:2.0", IDC_STATIC, 7, 63, 36, 8),
+        platform::Separator(IDC_STATIC, 11, 101, 222, 1),
+        platform::LText(siteHost, IDC_SITE_LINK, 180, 18, 54, 8),
+        platform::LText("Feedback", IDC_FEEDBACK_LINK, 181, 29, 33, 8),
     };
     return t;
 }

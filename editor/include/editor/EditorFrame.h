@@ -18,9 +18,11 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "config/ConfigDocument.h"
 #include "editor/CommandState.h"
@@ -52,6 +54,9 @@ public:
         std::function<bool(config::ConfigDocument&)> loadDefault;
         // Makes the views of the site lists; none: the right pane stays empty for them.
         SiteListPaneFactory siteLists;
+        // Where the tips file and the help pages are looked for, in order; empty: beside
+        // the program, then in its installed data folder.
+        std::vector<std::filesystem::path> programFileFolders;
     };
     enum class CreateResult {
         Created,
@@ -135,6 +140,7 @@ private:
     void ShowInRightPane(QWidget* window);
     void OnIdle();
     void ShowOfflineState();
+    const std::vector<std::filesystem::path>& ProgramFileFolders() const;
 
     // Document commands.
     void NewInstance();

@@ -79,6 +79,21 @@ inline constexpr int IDC_SELF_DISABLE_ALWAYS = 210;
 inline constexpr int IDC_SELF_FROM = 219;
 inline constexpr int IDC_SELF_TO = 220;
 
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDC_SITE_LINK = 158;
+inline constexpr int IDC_FEEDBACK_LINK = 1003;
+
+inline constexpr int IDD_TIP = 204;
+inline constexpr int IDC_TIP_PANEL = 158;
+inline constexpr int IDC_NEXT_TIP = 170;
+inline constexpr int IDC_STARTUP = 171;
+inline constexpr int IDC_BULB = 102;
+inline constexpr int IDC_TIPSTRING = 172;
+
+// --- bitmaps (drawn in editor/icons/) ---------------------------------------------------
+inline constexpr int IDB_LIGHT_BULB = 102;  // 26 x 32: a yellow light bulb
+inline constexpr int IDB_LOGO = 215;        // 246 x 65: the program's logo
+
 // --- icons (drawn in editor/icons/, compiled in as Qt resources) ----------------------------
 inline constexpr int IDI_PROGRAM = 1;            // a web page with a key
 inline constexpr int IDI_GENERAL_PAGE = 22;      // a document with a gear

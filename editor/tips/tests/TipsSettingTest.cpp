@@ -36,9 +36,9 @@ protected:
         UniqueHKey key;
         ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put()),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExA(key.get(), kTipsValueName, type, static_cast<const BYTE*>(data),
-                                 size),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegSetValueExA(key.get(), kTipsValueName, type, static_cast<const BYTE*>(data), size),
+            ERROR_SUCCESS);
     }
     static void SetDword(DWORD value) { SetValue(REG_DWORD, &value, sizeof value); }
     // The stored value's type and number; type REG_NONE when there is none.
@@ -59,8 +59,8 @@ protected:
     }
     static bool KeyExists() {
         UniqueHKey key;
-        return RegOpenKeyExA(HKEY_CURRENT_USER, config::ConfigKey, 0, KEY_QUERY_VALUE,
-                             key.put()) == ERROR_SUCCESS;
+        return RegOpenKeyExA(HKEY_CURRENT_USER, config::ConfigKey, 0, KEY_QUERY_VALUE, key.put()) ==
+               ERROR_SUCCESS;
     }
 
     std::filesystem::path folder_;

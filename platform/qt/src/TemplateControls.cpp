@@ -59,8 +59,16 @@ QWidget* TemplateControlBuilder::MakeStatic(const DialogControl& c, const QRect&
         line->setGeometry(rect.x(), rect.y(), rect.width(), std::max(2, rect.height()));
         return line;
     }
+    if ((c.style & SS_TYPEMASK) == SS_GRAYFRAME) {
+        // A frame only; what lies inside is the dialog's own painting.
+        auto* frame = new QFrame(parent_);
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        frame->setGeometry(rect);
+        return frame;
+    }
+    // SS_BITMAP: an empty label the program gives its picture.
     auto* label = new QLabel(QString::fromStdString(c.text), parent_);
-    label->setWordWrap(true);
+    label->setWordWrap((c.style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP);
     label->setAlignment(StaticAlignment(c.style));
     label->setGeometry(rect);
     return label;

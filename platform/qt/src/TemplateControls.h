@@ -21,7 +21,8 @@ public:
     TemplateControlBuilder(QWidget* parent, DialogBaseUnits base);
 
     // Makes the control's widget as a child of the parent, at the template's geometry:
-    // static text -> QLabel, SS_ICON -> QLabel with the icon, SS_ETCHEDHORZ -> sunken line,
+    // static text -> QLabel (SS_LEFTNOWORDWRAP: on one line), SS_ICON -> QLabel with the icon,
+    // SS_BITMAP -> empty QLabel, SS_GRAYFRAME -> plain box frame, SS_ETCHEDHORZ -> sunken line,
     // edit -> QLineEdit, push button -> QPushButton (not yet default), BS_AUTOCHECKBOX ->
     // QCheckBox, BS_AUTORADIOBUTTON -> QRadioButton in its group, combo box -> QComboBox,
     // time picker -> QTimeEdit. Focus policy follows WS_TABSTOP, WS_DISABLED disables it.

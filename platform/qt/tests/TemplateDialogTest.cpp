@@ -198,6 +198,33 @@ TEST_F(TemplateDialogTest, EachControlKindBecomesTheMatchingWidget) {
     platform::qt::UnregisterIcon(201);
 }
 
+TEST_F(TemplateDialogTest, StaticsWithoutWrapFramesAndBitmapPlaces) {
+    DialogTemplate t;
+    t.cx = 120;
+    t.cy = 60;
+    t.controls = {
+        platform::LText("(Filtering of Advertising)", 10, 4, 4, 20, 8, SS_LEFTNOWORDWRAP),
+        platform::LText("wraps at its width", 11, 4, 14, 20, 8),
+        platform::LText("", 12, 4, 24, 100, 30, SS_GRAYFRAME),
+        platform::LText("", 13, 60, 4, 40, 10, SS_BITMAP),
+    };
+    const DialogBaseUnits base{6, 13};
+    TemplateDialog dialog(t, nullptr, RecordingProc, 0, base);
+    auto* noWrap = qobject_cast<QLabel*>(dialog.Control(10));
+    ASSERT_NE(noWrap, nullptr);
+    EXPECT_FALSE(noWrap->wordWrap());
+    EXPECT_TRUE(qobject_cast<QLabel*>(dialog.Control(11))->wordWrap());
+    auto* frame = qobject_cast<QFrame*>(dialog.Control(12));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(frame), nullptr);
+    EXPECT_EQ(frame->frameShape(), QFrame::Box);
+    EXPECT_EQ(frame->geometry(), platform::qt::MapDialogRect(4, 24, 100, 30, base));
+    auto* place = qobject_cast<QLabel*>(dialog.Control(13));
+    ASSERT_NE(place, nullptr);
+    EXPECT_TRUE(place->text().isEmpty());
+    EXPECT_TRUE(place->pixmap().isNull());
+}
+
 TEST_F(TemplateDialogTest, DialogFontMapsTheClassicFaceAndGivesTheBaseUnits) {
     const DialogTemplate t = PasswordTemplate();
     const QFont font = platform::qt::DialogFont(t);

@@ -1,7 +1,8 @@
 // In-memory dialog templates, the stand-in for the platform's DLGTEMPLATE resources:
 // a frame and its controls, all measured in dialog units, run by DialogBoxIndirectParamA.
 //
-// Kept: the window classes the system's dialogs use (static text, icon and etched line;
+// Kept: the window classes the system's dialogs use (static text, text without word wrap,
+// icon, bitmap place, grey frame and etched line;
 // edit; push button, default push button and icon button; automatic check box and radio
 // button; combo box; time picker), the platform's style
 // bits for them with their meaning, control identifiers (IDC_STATIC for none), the frame's
@@ -44,6 +45,9 @@ constexpr DWORD SS_LEFT = 0x0000;
 constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
 constexpr DWORD SS_ICON = 0x0003;
+constexpr DWORD SS_GRAYFRAME = 0x0008;
+constexpr DWORD SS_LEFTNOWORDWRAP = 0x000C;
+constexpr DWORD SS_BITMAP = 0x000E;
 constexpr DWORD SS_TYPEMASK = 0x001F;
 constexpr DWORD SS_ETCHEDHORZ = 0x0010;
 constexpr DWORD SS_SUNKEN = 0x1000;

@@ -2,11 +2,12 @@
 // window kit's side of DialogBoxIndirectParamA.
 //
 // Widgets, at the template's pixel geometry (DialogUnits.h): static text -> QLabel
-// (word-wrapped, aligned by SS_LEFT/CENTER/RIGHT), SS_ICON -> QLabel with the icon's pixmap
-// (32 x 32 unless sized), SS_ETCHEDHORZ -> QFrame HLine|Sunken, edit -> QLineEdit (password
-// echo for ES_PASSWORD, framed only with WS_BORDER or WS_EX_CLIENTEDGE, read-only for
-// ES_READONLY), button -> QPushButton (default for BS_DEFPUSHBUTTON, icon only for BS_ICON),
-// combo box -> QComboBox (editable for CBS_DROPDOWN, alphabetical insertion for CBS_SORT;
+// (word-wrapped, aligned by SS_LEFT/CENTER/RIGHT; one line for SS_LEFTNOWORDWRAP), SS_ICON ->
+// QLabel with the icon's pixmap (32 x 32 unless sized), SS_BITMAP -> an empty QLabel for the
+// program's picture, SS_GRAYFRAME -> QFrame Box|Plain, SS_ETCHEDHORZ -> QFrame HLine|Sunken, edit
+// -> QLineEdit (password echo for ES_PASSWORD, framed only with WS_BORDER or WS_EX_CLIENTEDGE,
+// read-only for ES_READONLY), button -> QPushButton (default for BS_DEFPUSHBUTTON, icon only for
+// BS_ICON), combo box -> QComboBox (editable for CBS_DROPDOWN, alphabetical insertion for CBS_SORT;
 // as tall as its font needs), automatic check box -> QCheckBox, automatic radio button ->
 // QRadioButton (exclusive within its WS_GROUP group), time picker -> QTimeEdit ("HH:mm").
 // WS_TABSTOP controls take keyboard focus in template order; WS_DISABLED ones are disabled. The
