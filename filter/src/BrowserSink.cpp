@@ -137,11 +137,7 @@ void BrowserSink::BeforeNavigate2(DISPPARAMS& params) {
         filter_->SetPendingHost(this, nullptr);
         return;
     }
-    bool allowed = true;
-    if (settings.IsActive()) {
-        MutexLock settingsLock(settings.Lock());
-        allowed = settings.IsHostAllowedLocked(host);
-    }
+    const bool allowed = !settings.IsActive() || settings.IsScannedHostAllowed(host);
     if (!allowed && cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal) *cancel.pboolVal = 1;
     // A refused page is not being opened: it has no host.
     filter_->SetPendingHost(this, allowed ? &host : nullptr);

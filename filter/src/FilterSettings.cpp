@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <memory>
+#include <thread>
 
 namespace filter {
 namespace {
@@ -57,7 +58,6 @@ struct FilterSettings::Loaded {
     std::int32_t ieMode = 0;
     std::int32_t selfMode = 0;
     ClockTime ieFrom, ieTo, selfFrom, selfTo;
-    SiteList allowed, banned;
     bool passwordEnable = false;
     std::string passwordText;
     bool hasPasswordText = false;
@@ -68,20 +68,29 @@ bool FilterSettings::NowInside(ClockTime from, ClockTime to) {
     return IsInInterval(now.hour, now.minute, from, to);
 }
 
-FilterSettings::~FilterSettings() { ClearSettings(); }
+FilterSettings::~FilterSettings() {
+    ClearSettings();
+    delete rules_.load(std::memory_order_acquire);
+}
 
-void FilterSettings::ClearSettings() {
-    SiteList allowed;
-    SiteList banned;
+void FilterSettings::ReplaceRules(std::unique_ptr<HostRules> rules) {
+    HostRules* previous;
     {
         MutexLock lock(lock_.settingsLock);
-        allowed_.Swap(allowed);
-        banned_.Swap(banned);
-        loaded_ = false;
-        active_.store(false, std::memory_order_release);
+        loaded_ = rules->loaded;
+        // Cleared rules and an inactive filter go together: no timer tick in between may
+        // switch the filter on again with the rules about to go.
+        if (!loaded_) active_.store(false, std::memory_order_release);
+        previous = rules_.exchange(rules.release(), std::memory_order_seq_cst);
     }
-    // The old lists are freed here, outside the lock.
+    // Readers hold rules for the length of one lookup; the old lists are freed outside the
+    // lock once the last of them is done.
+    while (ruleReaders_.Holds(previous)) std::this_thread::yield();
+    delete previous;
 }
+
+// Cleared rules restrict nothing: no list, and not loaded.
+void FilterSettings::ClearSettings() { ReplaceRules(std::make_unique<HostRules>()); }
 
 platform::Result<void> FilterSettings::LoadSettings() {
     // One load at a time: two that overlapped could both clear before either filled and
@@ -95,6 +104,7 @@ platform::Result<void> FilterSettings::LoadSettings() {
     {
         auto document = std::make_unique<config::ConfigDocument>();
         Loaded next;
+        auto rules = std::make_unique<HostRules>();
         result = LoadConfigured(*document);
         if (result) {
             next.mode = document->GetInt("Palisar/general/mode");
@@ -112,32 +122,33 @@ platform::Result<void> FilterSettings::LoadSettings() {
             next.selfTo.hour = document->GetInt("Palisar/schedule/self/interval/to/Hour");
             next.selfTo.minute = document->GetInt("Palisar/schedule/self/interval/to/Min");
             if (next.mode == config::OnlyAllowedSites)
-                result = ReadList(*document, config::kAllowedListPath, next.allowed);
+                result = ReadList(*document, config::kAllowedListPath, rules->allowed);
             if (result && next.disbanned && next.mode == config::VisualMode)
-                result = ReadList(*document, config::kBannedListPath, next.banned);
+                result = ReadList(*document, config::kBannedListPath, rules->banned);
         }
         if (result) {
             next.passwordEnable = document->GetBool("Palisar/general/password/enable");
             next.hasPasswordText =
                 document->GetText("Palisar/general/password/text", next.passwordText);
             // A failed load restricts nothing and keeps no half list: nothing is moved in.
-            MutexLock lock(lock_.settingsLock);
-            mode_ = next.mode;
-            banners_.store(next.banners, std::memory_order_release);
-            popup_.store(next.popup, std::memory_order_release);
-            disbanned_ = next.disbanned;
-            ieMode_ = next.ieMode;
-            selfMode_ = next.selfMode;
-            ieFrom_ = next.ieFrom;
-            ieTo_ = next.ieTo;
-            selfFrom_ = next.selfFrom;
-            selfTo_ = next.selfTo;
-            allowed_.Swap(next.allowed);
-            banned_.Swap(next.banned);
-            passwordEnable_ = next.passwordEnable;
-            // A missing text leaves the previous one, as the document's getter does.
-            if (next.hasPasswordText) passwordText_.swap(next.passwordText);
-            loaded_ = true;
+            {
+                MutexLock lock(lock_.settingsLock);
+                banners_.store(next.banners, std::memory_order_release);
+                popup_.store(next.popup, std::memory_order_release);
+                ieMode_ = next.ieMode;
+                selfMode_ = next.selfMode;
+                ieFrom_ = next.ieFrom;
+                ieTo_ = next.ieTo;
+                selfFrom_ = next.selfFrom;
+                selfTo_ = next.selfTo;
+                passwordEnable_ = next.passwordEnable;
+                // A missing text leaves the previous one, as the document's getter does.
+                if (next.hasPasswordText) passwordText_.swap(next.passwordText);
+            }
+            rules->loaded = true;
+            rules->mode = next.mode;
+            rules->disbanned = next.disbanned;
+            ReplaceRules(std::move(rules));
         }
         if (result) UpdateFilterActivity();
     }
@@ -147,26 +158,26 @@ platform::Result<void> FilterSettings::LoadSettings() {
     return result;
 }
 
-bool FilterSettings::IsListedHostAllowedLocked(std::string_view host,
-                                               const HostFacts* facts) const {
+bool FilterSettings::HostRules::IsAllowed(std::string_view host, const HostFacts* facts) const {
     // Cleared and not loaded again (a load under way, or a failed one): nothing restricted.
-    if (!loaded_) return true;
+    if (!loaded) return true;
     const auto listed = [&](const SiteList& list) {
         return facts ? list.Contains(host, facts->ascii, facts->hash) : list.Contains(host);
     };
-    if (mode_ == config::OnlyAllowedSites) return listed(allowed_);
-    if (disbanned_) return !listed(banned_);
+    if (mode == config::OnlyAllowedSites) return listed(allowed);
+    if (disbanned) return !listed(banned);
     return true;
 }
 
-bool FilterSettings::IsHostAllowedLocked(const HostBuffer& host) const {
-    return IsListedHostAllowedLocked(host.View(), &host.facts);
+bool FilterSettings::IsScannedHostAllowed(const HostBuffer& host) const {
+    const auto rules = ruleReaders_.Protect(rules_);
+    return rules->IsAllowed(host.View(), &host.facts);
 }
 
 bool FilterSettings::IsHostAllowed(std::string_view host) const {
     if (!IsActive()) return true;
-    MutexLock lock(lock_.settingsLock);
-    return IsListedHostAllowedLocked(host, nullptr);
+    const auto rules = ruleReaders_.Protect(rules_);
+    return rules->IsAllowed(host, nullptr);
 }
 
 bool FilterSettings::IsPopupBlockingOn() const {
@@ -217,19 +228,21 @@ std::string FilterSettings::PasswordText() const {
     return passwordText_;
 }
 
+// Under the settings lock the rules cannot be replaced, so no hazard slot is needed.
 std::size_t FilterSettings::AllowedCount() const {
     MutexLock lock(lock_.settingsLock);
-    return allowed_.Size();
+    return rules_.load(std::memory_order_acquire)->allowed.Size();
 }
 
 std::size_t FilterSettings::BannedCount() const {
     MutexLock lock(lock_.settingsLock);
-    return banned_.Size();
+    return rules_.load(std::memory_order_acquire)->banned.Size();
 }
 
 std::size_t FilterSettings::ListHeapBytes() const {
     MutexLock lock(lock_.settingsLock);
-    return allowed_.HeapBytes() + banned_.HeapBytes();
+    const HostRules& rules = *rules_.load(std::memory_order_acquire);
+    return rules.allowed.HeapBytes() + rules.banned.HeapBytes();
 }
 
 }  // namespace filter

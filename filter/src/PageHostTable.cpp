@@ -2,20 +2,11 @@
 
 #include "filter/HostHash.h"
 
-#include <pthread.h>
-
 #include <cstring>
 #include <utility>
 
 namespace filter {
 namespace {
-
-// The reader's first slot, from its thread's identity: threads spread over the slots
-// without any per-thread state, and a thread that finds its slot taken tries the next.
-std::size_t FirstSlot(std::size_t slots) {
-    const auto self = static_cast<std::uint64_t>(pthread_self());
-    return static_cast<std::size_t>((self * 0x9E3779B97F4A7C15ull) >> 40) % slots;
-}
 
 bool RestEquals(std::string_view withW, std::size_t dot, std::string_view other) {
     const std::string_view rest = withW.substr(dot + 1);
@@ -37,33 +28,6 @@ PageHostTable::PageHostTable() {
 }
 
 PageHostTable::~PageHostTable() = default;
-
-const PageHostTable::Table* PageHostTable::Acquire(HazardSlot*& slot) const {
-    std::size_t index = FirstSlot(kSlots);
-    for (;;) {
-        const Table* table = published_.load(std::memory_order_acquire);
-        HazardSlot& candidate = slots_[index];
-        const Table* none = nullptr;
-        if (candidate.held.compare_exchange_strong(none, table, std::memory_order_seq_cst)) {
-            // Announced; the table is safe once it is still the published one, as a writer
-            // that retires it afterwards sees the announcement.
-            if (published_.load(std::memory_order_seq_cst) == table) {
-                slot = &candidate;
-                return table;
-            }
-            candidate.held.store(nullptr, std::memory_order_release);
-            continue;
-        }
-        index = (index + 1) % kSlots;  // another reader's slot right now
-    }
-}
-
-bool PageHostTable::Held(const Table* table) const {
-    for (const HazardSlot& slot : slots_) {
-        if (slot.held.load(std::memory_order_seq_cst) == table) return true;
-    }
-    return false;
-}
 
 bool PageHostTable::Matches(const Table& table, const HostBuffer& requestHost) {
     const std::string_view h = requestHost.View();
@@ -99,17 +63,14 @@ bool PageHostTable::Matches(const Table& table, const HostBuffer& requestHost) {
 }
 
 bool PageHostTable::AnySameSite(const HostBuffer& requestHost) const {
-    HazardSlot* slot = nullptr;
-    const Table* table = Acquire(slot);
-    const bool same = Matches(*table, requestHost);
-    slot->held.store(nullptr, std::memory_order_release);
-    return same;
+    const auto table = readers_.Protect(published_);
+    return Matches(*table, requestHost);
 }
 
 void PageHostTable::Draft() {
     if (free_.empty()) {
         for (auto it = retired_.begin(); it != retired_.end();) {
-            if (Held(*it)) {
+            if (readers_.Holds(*it)) {
                 ++it;
             } else {
                 free_.push_back(*it);
@@ -150,11 +111,8 @@ void PageHostTable::Publish() {
 }
 
 std::size_t PageHostTable::PublishedSize() const {
-    HazardSlot* slot = nullptr;
-    const Table* table = Acquire(slot);
-    const std::size_t size = table->entries.size();
-    slot->held.store(nullptr, std::memory_order_release);
-    return size;
+    const auto table = readers_.Protect(published_);
+    return table->entries.size();
 }
 
 }  // namespace filter

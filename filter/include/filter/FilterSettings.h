@@ -2,21 +2,23 @@
 // start-up password and the two site lists. The filter never reads the document while it
 // decides; it asks this snapshot. One per browser process, embedded in the filter object.
 //
-// Locking: the settings lock guards the fields and the lists; it is the innermost of the
-// filter's locks and nothing is taken while it is held. `active`, `banners` and `popup` are
-// atomic words read without it (`active` first, so an inactive filter, also one that is
-// loading, never waits). Callers that already hold the filter's outer locks take the
-// settings lock in their own body (MutexLock on Lock()) and call the ...Locked forms, so the
-// compiler sees the whole order in one function.
+// Locking: the settings lock guards the fields; it is the innermost of the filter's locks and
+// nothing is taken while it is held. `active`, `banners` and `popup` are atomic words read
+// without it (`active` first, so an inactive filter, also one that is loading, never waits).
+// The host rules (mode, disbanned, the two lists) are one immutable object, published
+// through an atomic pointer and read through a hazard slot (HazardSlots.h), so a host
+// decision takes no lock at all; a writer replaces them under the settings lock and frees
+// the old ones once no reader holds them.
 //
 // Loading: one load at a time (the load lock; a later load waits and then wins). A load
 // clears the settings (the filter inactive, the lists empty), reads and validates the
 // document and builds the new lists with no settings lock held, then takes the lock only
 // to move them in, and at last updates the activity. So a remote fetch never holds up a
 // decision, and a query that passed the `active` check just before a load began finds the
-// cleared state, which restricts nothing, instead of half a load.
+// cleared rules, which restrict nothing, instead of half a load.
 #pragma once
 
+#include "filter/HazardSlots.h"
 #include "filter/LocalTime.h"
 #include "filter/LockOrder.h"
 #include "filter/SiteList.h"
@@ -25,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -63,9 +66,9 @@ public:
     bool IsActive() const { return active_.load(std::memory_order_acquire); }
     Mutex& Lock() const RETURN_CAPABILITY(lock_.settingsLock) { return lock_.settingsLock; }
     Mutex& LoadLock() const RETURN_CAPABILITY(loadLock_.loadLock) { return loadLock_.loadLock; }
-    // For callers holding outer locks; only meaningful while IsActive(). A host taken by the
-    // URL scan, with its facts (the lookup uses its hash).
-    bool IsHostAllowedLocked(const HostBuffer& host) const REQUIRES(lock_.settingsLock);
+    // A host taken by the URL scan, with its facts (the lookup uses its hash); only
+    // meaningful while IsActive(). Takes no lock.
+    bool IsScannedHostAllowed(const HostBuffer& host) const;
 
     bool PasswordEnable() const EXCLUDES(lock_.settingsLock);
     std::string PasswordText() const EXCLUDES(lock_.settingsLock);
@@ -77,27 +80,37 @@ public:
 
 private:
     struct Loaded;
+    // What decides a host, replaced whole.
+    struct HostRules {
+        bool loaded = false;  // cleared and not loaded again: nothing restricted
+        std::int32_t mode = 0;
+        bool disbanned = false;
+        SiteList allowed;
+        SiteList banned;
+
+        // `facts` from the URL scan, or null to have the lists find them.
+        bool IsAllowed(std::string_view host, const HostFacts* facts) const;
+    };
+    // Publishes new rules under the settings lock; the old ones go once no reader holds them.
+    void ReplaceRules(std::unique_ptr<HostRules> rules) EXCLUDES(lock_.settingsLock);
 
     static bool NowInside(ClockTime from, ClockTime to);
-    // `facts` from the URL scan, or null to have the list find them.
-    bool IsListedHostAllowedLocked(std::string_view host, const HostFacts* facts) const
-        REQUIRES(lock_.settingsLock);
 
     mutable LoadLockLevel loadLock_;
     mutable SettingsLockLevel lock_;
-    std::int32_t mode_ GUARDED_BY(lock_.settingsLock) = 0;
     // Written under the lock, read without it once `active` said the filter is on.
     std::atomic<bool> banners_{false};
     std::atomic<bool> popup_{false};
-    bool disbanned_ GUARDED_BY(lock_.settingsLock) = false;
     std::int32_t ieMode_ GUARDED_BY(lock_.settingsLock) = 0;
     ClockTime ieFrom_ GUARDED_BY(lock_.settingsLock);
     ClockTime ieTo_ GUARDED_BY(lock_.settingsLock);
     std::int32_t selfMode_ GUARDED_BY(lock_.settingsLock) = 0;
     ClockTime selfFrom_ GUARDED_BY(lock_.settingsLock);
     ClockTime selfTo_ GUARDED_BY(lock_.settingsLock);
-    SiteList allowed_ GUARDED_BY(lock_.settingsLock);
-    SiteList banned_ GUARDED_BY(lock_.settingsLock);
+    // Never null; replaced only under the settings lock, so a holder of the lock may read
+    // the current rules without a hazard slot.
+    std::atomic<HostRules*> rules_{new HostRules()};
+    HazardSlots<HostRules> ruleReaders_;
     bool passwordEnable_ GUARDED_BY(lock_.settingsLock) = false;
     std::string passwordText_ GUARDED_BY(lock_.settingsLock);
     // Whether the fields hold a successfully loaded document. Without one the schedule

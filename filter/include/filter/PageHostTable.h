@@ -6,21 +6,19 @@
 // entry, and the texts are compared only where a hash agrees. The answers are exactly those of
 // IsSameSiteText on every host of the table.
 //
-// Readers take no lock. A reader announces the table it reads in a hazard slot (one
-// compare-and-swap on a slot that, as a rule, no other thread uses at that moment) and
-// checks that the table is still the published one; the writer reuses a retired table
-// only once no slot names it. So a table never changes while it is read, every reader sees
-// one whole table (each host before or after an update, never halfway, and all windows at
-// one moment), and a writer recycles its few tables without allocating once they are large
-// enough.
+// Readers take no lock: they hold the table through a hazard slot (HazardSlots.h), and the
+// writer reuses a retired table only once no slot names it. So a table never changes while
+// it is read, every reader sees one whole table (each host before or after an update, never
+// halfway, and all windows at one moment), and a writer recycles its few tables without
+// allocating once they are large enough.
 //
 // The writer side (Draft, Publish) is for one thread at a time: the filter object calls it
 // under its filter lock.
 #pragma once
 
+#include "filter/HazardSlots.h"
 #include "filter/UrlHost.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -62,18 +60,10 @@ private:
         std::string text;
         std::string_view HostAt(const Entry& e) const { return {text.data() + e.offset, e.length}; }
     };
-    // One cache line each, so readers on different slots never share a line.
-    struct alignas(64) HazardSlot {
-        std::atomic<const Table*> held{nullptr};
-    };
-    static constexpr std::size_t kSlots = 32;
-
-    const Table* Acquire(HazardSlot*& slot) const;
-    bool Held(const Table* table) const;
     static bool Matches(const Table& table, const HostBuffer& requestHost);
 
     std::atomic<Table*> published_{nullptr};
-    mutable std::array<HazardSlot, kSlots> slots_;
+    HazardSlots<Table> readers_;
 
     // Writer only.
     std::vector<std::unique_ptr<Table>> owned_;
