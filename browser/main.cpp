@@ -8,6 +8,7 @@
 #include "browser/BrowserWindow.h"
 #include "browser/NavigationRules.h"
 #include "browser/ProcessSetup.h"
+#include "palisar/StandardOptions.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,6 +16,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    if (const auto status = palisar::HandleVersionOption(argc, argv, "palisar-browser"))
+        return *status;
     browser::PrepareBrowserProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("palisar-browser"));

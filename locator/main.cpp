@@ -10,14 +10,26 @@
 #include "platform/HostServices.h"
 #include "platform/qt/QtHostServices.h"
 #include "src/WindowSystemCheck.h"
+#include "palisar/StandardOptions.h"
 
 #include <cstdio>
 
 namespace {
 constexpr int kDialogNotCreated = -1;
-}
+constexpr palisar::ProgramInfo kTandrel{
+    "tandrel", "",
+    "Records where the Palisar settings document lives: a local path or an http(s) address,\n"
+    "checked to hold a valid settings document before it is stored in\n"
+    "HKEY_CURRENT_USER\\Software\\Korvane\\Palisar\\2.0, value \"config\" (kept in\n"
+    "~/.config/palisar/registry/). Quillet and the browser's filter read it from there.\n"
+    "It takes no other arguments.\n"
+    "\n"
+    "Exit status: 1 after OK, 2 after Cancel, Esc or the close box, 255 when the dialog\n"
+    "cannot be created (no window system)."};
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = palisar::HandleStandardOptions(argc, argv, kTandrel)) return *status;
     if (const auto why = locator::WhyNoWindowSystem(argc, argv)) {
         std::fprintf(stderr, "tandrel: %s\n", why->c_str());
         return kDialogNotCreated;

@@ -2,11 +2,18 @@
 // validates, the way every program will find it.
 #include "config/ConfigDocument.h"
 #include "config/ConfigLocation.h"
+#include "palisar/StandardOptions.h"
 
 #include <cstdio>
 #include <string>
 
-int main() {
+int main(int argc, char** argv) {
+    const palisar::ProgramInfo configcheck{
+        "palisar-configcheck", "",
+        "Says which settings document is configured for this user and whether it loads and\n"
+        "validates, the way every program finds it.\n"
+        "Exit status: 0 when it is valid, 1 when none is configured or it is not valid."};
+    if (const auto status = palisar::HandleStandardOptions(argc, argv, configcheck)) return *status;
     std::string location;
     if (!config::ReadConfiguredLocation(location)) {
         std::printf("No settings document is configured (HKEY_CURRENT_USER\\%s, value \"%s\").\n",

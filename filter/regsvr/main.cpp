@@ -2,6 +2,7 @@
 // registration export (DllRegisterServer, or DllUnregisterServer with /u).
 #include "filter/Exports.h"
 #include "platform/Module.h"
+#include "palisar/StandardOptions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,14 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const palisar::ProgramInfo regsvr{
+        "regsvr", "[/u] LIBRARY",
+        "Loads a helper-object library (libpalisar.so) and calls its registration export:\n"
+        "DllRegisterServer, or DllUnregisterServer with /u (also -u). The entries go to the\n"
+        "user's registry store (~/.config/palisar/registry/), where palisar-browser finds them.\n"
+        "Exit status: 0 on success, 1 when loading or the export fails, 2 for a wrong command "
+        "line."};
+    if (const auto status = palisar::HandleStandardOptions(argc, argv, regsvr)) return *status;
     bool unregister = false;
     const char* library = nullptr;
     for (int i = 1; i < argc; ++i) {

@@ -2,7 +2,9 @@
 
 #include "browser/AutomationProtocol.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -14,7 +16,14 @@ namespace {
 
 constexpr int kConnectRetryMs = 50;
 
-QString DefaultProgram() { return QStringLiteral(PALISAR_BROWSER_PROGRAM); }
+// The browser beside the running program when there is one (installed programs share one
+// folder, and the build folder may be long gone), else the one built with this library.
+QString DefaultProgram() {
+    const QString beside =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/palisar-browser");
+    if (QFileInfo(beside).isExecutable()) return beside;
+    return QStringLiteral(PALISAR_BROWSER_PROGRAM);
+}
 
 QByteArray HandleText(HWND hwnd) {
     return QByteArray::number(static_cast<qulonglong>(reinterpret_cast<std::uintptr_t>(hwnd)));

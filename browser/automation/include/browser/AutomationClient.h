@@ -18,7 +18,8 @@ class QLocalSocket;
 namespace browser::automation {
 
 struct LaunchOptions {
-    // The browser program; empty means the one built with this library.
+    // The browser program; empty means palisar-browser beside the running program, else
+    // the one built with this library.
     QString program;
     // How long to wait for the new browser to answer.
     int startTimeoutMs = 30000;
