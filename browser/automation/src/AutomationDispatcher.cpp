@@ -50,7 +50,8 @@ QByteArray AutomationDispatcher::Answer(const QByteArray& request) const {
     }
     if (verb == "GoHome") return Result(browser_->GoHome());
     if (verb == "Navigate") {
-        if (argument.isEmpty()) return ErrorAnswer(E_INVALIDARG);
+        // A NUL would cut the address the browser object reads short of the one checked.
+        if (argument.isEmpty() || argument.contains('\0')) return ErrorAnswer(E_INVALIDARG);
         // Another program may open web pages and files, not the engine's own pages.
         if (!IsOpenableForOthers(UrlFromText(QString::fromUtf8(argument))))
             return ErrorAnswer(E_ACCESSDENIED);

@@ -73,6 +73,18 @@ TEST(AutomationDispatcher, WithoutABrowserOnlyIsWindowAnswers) {
     EXPECT_EQ(dispatcher.Answer("GoHome"), QByteArray("ERR 80004005"));
 }
 
+// The fuzz target found it: a NUL cut the address the browser object read short of the
+// one the rule had checked.
+TEST(AutomationDispatcher, AnAddressHoldingANulIsRefused) {
+    auto browser = platform::MakeComObject<RecordingBrowser>();
+    AutomationDispatcher dispatcher(browser.Get(), nullptr);
+    EXPECT_EQ(dispatcher.Answer(QByteArray("Navigate http://\0a.example/", 27)),
+              QByteArray("ERR 80070057"));
+    EXPECT_EQ(dispatcher.Answer(QByteArray("Navigate http://a.example/\0chrome://kill", 40)),
+              QByteArray("ERR 80070057"));
+    EXPECT_TRUE(browser->calls.empty());
+}
+
 TEST(AutomationDispatcher, ALocationWithALineEndIsNoAnswer) {
     auto browser = platform::MakeComObject<RecordingBrowser>();
     browser->location = "http://a.example/\nOK 1";
