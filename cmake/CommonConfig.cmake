@@ -6,14 +6,22 @@ if(PALISAR_WERROR)
     target_compile_options(palisar_common INTERFACE -Werror)
 endif()
 
-# PALISAR_SANITIZE: "" (none), "address" (ASan + UBSan) or "thread" (TSan).
-set(PALISAR_SANITIZE "" CACHE STRING "Sanitizer build: address or thread")
+# PALISAR_SANITIZE: "" (none), "address" (ASan + UBSan), "thread" (TSan) or "fuzzer" (clang
+# only: ASan + UBSan with libFuzzer's coverage, for the fuzz tree; the fuzz targets add
+# libFuzzer itself when they link).
+set(PALISAR_SANITIZE "" CACHE STRING "Sanitizer build: address, thread or fuzzer")
 if(PALISAR_SANITIZE STREQUAL "address")
     set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 elseif(PALISAR_SANITIZE STREQUAL "thread")
     set(_san -fsanitize=thread -fno-omit-frame-pointer)
+elseif(PALISAR_SANITIZE STREQUAL "fuzzer")
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "PALISAR_SANITIZE=fuzzer needs clang (the fuzz preset uses clang-14)")
+    endif()
+    set(_san -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined)
 elseif(NOT PALISAR_SANITIZE STREQUAL "")
-    message(FATAL_ERROR "PALISAR_SANITIZE must be empty, address or thread")
+    message(FATAL_ERROR "PALISAR_SANITIZE must be empty, address, thread or fuzzer")
 endif()
 if(_san)
     target_compile_options(palisar_common INTERFACE ${_san})

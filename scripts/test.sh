@@ -3,7 +3,8 @@
 #   1. the normal build, all tests (the format check among them), then clang-tidy over its
 #      compile database;
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer, all tests but the browser end-to-end ones;
-#   3. ThreadSanitizer, the concurrency tests.
+#   3. ThreadSanitizer, the concurrency tests;
+#   4. the fuzz targets (clang-14): every seed replayed, then a short bounded run of each.
 # The trees and their test settings are the presets of CMakePresets.json. PALISAR_JOBS
 # limits the parallel jobs (default: every processor).
 set -euo pipefail
@@ -21,3 +22,5 @@ ctest --preset asan -j "$PALISAR_JOBS"
 
 scripts/build.sh tsan
 ctest --preset tsan -j "$PALISAR_JOBS"
+
+fuzz/run.sh ci
