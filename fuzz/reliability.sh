@@ -2,7 +2,8 @@
 # The reliability loops, on the fuzz tree's build of the real code:
 #   1. kill -9 at a random moment while the registry is written, ROUNDS times: the hive is
 #      always whole and holds one complete version of the value;
-#   2. the same while the settings document is saved;
+#   2. the same while the settings document is saved; then two savers of the document at
+#      once while it is loaded again and again: every load is one whole version;
 #   3. disk full (a small tmpfs when one can be mounted, else the file size limit): a write
 #      of the registry and a save of the document fail with their cause and the old file
 #      stays as it was, DISKFULL times each.
@@ -60,6 +61,16 @@ kill_loop() {
 kill_loop "registry writes" "$tool registry-check" registry-writer
 document=$scratch/doc/Palisar.xml
 kill_loop "document saves" "$tool document-check $document" document-writer "$document"
+# Two savers at once: every load in between is one whole version.
+"$tool" document-writer "$document" 1000000 >/dev/null 2>&1 &
+first=$!
+"$tool" document-writer "$document" 2000000 >/dev/null 2>&1 &
+second=$!
+read -r loads broken < <("$tool" document-watch "$document" 10 || true)
+kill -9 "$first" "$second" 2>/dev/null || true
+wait "$first" "$second" 2>/dev/null || true
+echo "two savers at once: $loads loads in 10 s, $broken not one whole version"
+failures=$((failures + broken))
 left=$(find "$scratch/doc" -mindepth 1 ! -name Palisar.xml | wc -l)
 bytes=$(find "$scratch/doc" -mindepth 1 ! -name Palisar.xml -printf '%s\n' | awk '{s+=$1} END {print s+0}')
 echo "document saves: $left files left beside the document ($bytes bytes)"

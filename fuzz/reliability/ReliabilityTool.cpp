@@ -13,6 +13,9 @@
 //                                                   and is one complete version (or does
 //                                                   not exist yet)
 //   palisar_reliability_tool document-save PATH N SITES   saves version N once
+//   palisar_reliability_tool document-watch PATH SECONDS  loads the document again and
+//                                                   again while others save it; prints
+//                                                   "LOADS BROKEN"
 //   palisar_reliability_tool registry-full BYTES    one write of a value of BYTES bytes
 //                                                   that cannot fit: fails with its cause,
 //                                                   the old hive stays as it was
@@ -29,6 +32,8 @@
 #include "platform/Registry.h"
 
 #include <csignal>
+#include <ctime>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -119,23 +124,42 @@ int DocumentWriter(const std::string& path, unsigned long first) {
     }
 }
 
-int DocumentCheck(const std::string& path, int sites) {
-    if (!std::ifstream(path)) {
-        std::printf("0\n");  // killed before the first save
-        return 0;
-    }
+// Why the document at path is no complete version (nullopt when it is one, or when it does
+// not exist yet: version 0).
+std::optional<std::string> CheckDocument(const std::string& path, int sites, unsigned long& n) {
+    n = 0;
+    if (!std::ifstream(path)) return std::nullopt;  // killed before the first save
     config::ConfigDocument document;
-    if (!document.Load(path)) return Fail("the document does not load and validate");
+    if (!document.Load(path)) return "the document does not load and validate";
     std::string marker;
     if (!document.GetText("Palisar/general/password", marker) || marker.rfind("version ", 0) != 0)
-        return Fail("no version marker");
-    const unsigned long n = std::strtoul(marker.c_str() + 8, nullptr, 10);
+        return "no version marker";
+    n = std::strtoul(marker.c_str() + 8, nullptr, 10);
     config::ConfigDocument expected;
-    if (!MakeDocument(expected, n, sites)) return Fail("cannot make the expected version");
+    if (!MakeDocument(expected, n, sites)) return "cannot make the expected version";
     if (document.Document().ToString() != expected.Document().ToString())
-        return Fail("the document is no complete version");
+        return "the document is no complete version";
+    return std::nullopt;
+}
+
+int DocumentCheck(const std::string& path, int sites) {
+    unsigned long n = 0;
+    if (auto why = CheckDocument(path, sites, n)) return Fail(*why);
     std::printf("%lu\n", n);
     return 0;
+}
+
+int DocumentWatch(const std::string& path, int seconds) {
+    const std::time_t end = std::time(nullptr) + seconds;
+    unsigned long loads = 0;
+    unsigned long broken = 0;
+    while (std::time(nullptr) < end) {
+        unsigned long n = 0;
+        if (CheckDocument(path, 2000, n)) ++broken;
+        ++loads;
+    }
+    std::printf("%lu %lu\n", loads, broken);
+    return broken == 0 ? 0 : 1;
 }
 
 int RegistryFull(unsigned long bytes) {
@@ -190,6 +214,7 @@ int main(int argc, char** argv) {
                    ? 0
                    : Fail("the save failed");
     }
+    if (mode == "document-watch" && argc > 3) return DocumentWatch(argv[2], std::atoi(argv[3]));
     if (mode == "document-full" && argc > 3) return DocumentFull(argv[2], std::atoi(argv[3]));
     std::fprintf(stderr, "usage: see the head of ReliabilityTool.cpp\n");
     return 2;
