@@ -17,30 +17,26 @@ namespace {
 
 using palisar::fuzz::AsText;
 
-// Reads from the input, writes to its own buffer: one end of a connection, unbuffered so
-// that what it has waiting is exactly what the input has left.
+// Reads from the input, writes to its own buffer: one end of a connection, buffered as a
+// socket is (what it has waiting is its buffer plus what the input has left).
 class Loopback : public QIODevice {
 public:
-    explicit Loopback(QByteArray input) : input_(std::move(input)) {
-        open(QIODevice::ReadWrite | QIODevice::Unbuffered);
-    }
+    explicit Loopback(QByteArray input) : input_(std::move(input)) { open(QIODevice::ReadWrite); }
     QByteArray output;
     bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return input_.size() - read_; }
-    bool canReadLine() const override { return input_.indexOf('\n', read_) >= 0; }
+    qint64 bytesAvailable() const override {
+        return QIODevice::bytesAvailable() + (input_.size() - read_);
+    }
+    bool canReadLine() const override {
+        return QIODevice::canReadLine() || input_.indexOf('\n', read_) >= 0;
+    }
 
 protected:
     qint64 readData(char* data, qint64 max) override {
         const qint64 n = std::min<qint64>(max, input_.size() - read_);
-        std::memcpy(data, input_.constData() + read_, static_cast<std::size_t>(n));
+        if (n > 0) std::memcpy(data, input_.constData() + read_, static_cast<std::size_t>(n));
         read_ += n;
         return n;
-    }
-    // A line at a time, as a socket's buffer gives it, rather than QIODevice's byte loop.
-    qint64 readLineData(char* data, qint64 max) override {
-        const qsizetype end = input_.indexOf('\n', read_);
-        const qint64 line = end < 0 ? input_.size() - read_ : end + 1 - read_;
-        return readData(data, std::min(line, max));
     }
     qint64 writeData(const char* data, qint64 size) override {
         output.append(data, size);

@@ -38,8 +38,15 @@ void CloseFd(int& fd) {
 ChannelLimits DefaultChannelLimits() { return {kMaxConnections, kMaxPendingOutputBytes}; }
 
 bool ServeLines(QIODevice& device, const AnswerFn& answer, qint64 maxPendingOutput) {
+    // The line is looked for in a peek and then read at its own length: reading with the
+    // longest length allowed would allocate that much for every line.
+    char peeked[kMaxLineBytes + 1];
     while (device.bytesToWrite() <= maxPendingOutput && device.canReadLine()) {
-        QByteArray line = device.readLine(kMaxLineBytes + 1);
+        const qint64 seen = device.peek(peeked, sizeof peeked);
+        const void* end =
+            seen > 0 ? std::memchr(peeked, '\n', static_cast<std::size_t>(seen)) : nullptr;
+        if (end == nullptr) return false;
+        QByteArray line = device.read(static_cast<const char*>(end) - peeked + 1);
         if (!line.endsWith('\n')) return false;
         line.chop(1);
         if (line.endsWith('\r')) line.chop(1);
