@@ -10,18 +10,6 @@
 
 namespace filter {
 
-namespace {
-
-// Bytes a UTF-8 sequence announces by its lead byte (1 for anything that cannot lead).
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC2) return 2;
-    return 1;
-}
-
-}  // namespace
-
 std::uint64_t SiteList::KeyOf(std::string_view name) {
     if (name.empty()) return 0;
     // ASCII names, nearly all: the first eight bytes (NUL-padded) upper-cased at once.
@@ -37,26 +25,17 @@ std::uint64_t SiteList::KeyOf(std::string_view name) {
             return x;
         }
     }
-    // One byte of key per unit of the comparison: an ASCII character upper-cased, or a
-    // non-ASCII letter whose capital is ASCII (dotless i, long s); any other unit sorts after
-    // every ASCII one and saturates the rest of the key.
+    // One byte of key per unit of the comparison (the case rule's unit keys): an ASCII
+    // character upper-cased, or a non-ASCII letter whose capital is ASCII (dotless i, long
+    // s); any other unit sorts after every ASCII one and saturates the rest of the key.
     std::uint64_t key = 0;
     std::size_t filled = 0;
     std::size_t i = 0;
     while (filled < 8 && i < name.size()) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        unsigned unit;
-        if (c < 0x80) {
-            unit = (c >= 'a' && c <= 'z') ? c - 0x20u : c;
-            ++i;
-        } else {
-            const std::size_t length = std::min(SequenceLength(c), name.size() - i);
-            // Invalid bytes come back unchanged, so they never look like ASCII here.
-            const std::string upper = platform::UpperCase(name.substr(i, length));
-            if (upper.size() != 1 || static_cast<unsigned char>(upper[0]) >= 0x80) break;
-            unit = static_cast<unsigned char>(upper[0]);
-            i += length;
-        }
+        std::size_t next = i;
+        const std::uint32_t unit = platform::NoCaseKey(name, next);
+        if (unit >= 0x80) break;
+        i = next;
         key = (key << 8) | unit;
         ++filled;
     }

@@ -3,6 +3,7 @@
 #include "filter/HostHash.h"
 #include "platform/TextCase.h"
 #include "platform/Urlmon.h"
+#include "platform/Utf8.h"
 
 #include <array>
 #include <bit>
@@ -307,7 +308,7 @@ HostFacts HostFacts::Of(std::string_view host) {
         if (c >= 0x80) facts.ascii = false;
         if (c == 0) facts.hasNul = true;
         if (c == '.' && facts.dot == std::string_view::npos) facts.dot = i;
-        if ((c & 0xC0) != 0x80) ++characters;  // continuation bytes do not count
+        if (!platform::utf8::IsContinuation(c)) ++characters;  // continuation bytes do not count
     }
     facts.longerThanFour = characters > 4;
     facts.hash = HashHost(host);
