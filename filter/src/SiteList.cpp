@@ -71,23 +71,29 @@ void SiteList::Append(std::string_view name) {
 }
 
 void SiteList::Sort() {
-    std::vector<std::uint32_t> order(keys_.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-        if (keys_[a] != keys_[b]) return keys_[a] < keys_[b];
-        return platform::CompareNoCase(Name(spans_[a]), Name(spans_[b])) < 0;
-    });
-    LargeVector<std::uint64_t> keys(order.size());
-    LargeVector<Span> spans(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        keys[i] = keys_[order[i]];
-        spans[i] = spans_[order[i]];
-    }
-    keys_.swap(keys);
-    spans_.swap(spans);
-    arena_.shrink_to_fit();
-    BuildIndex();
+    // The hash table first, while the names still lie in the order of the arena: the pass
+    // over them reads memory front to back.
     BuildHashIndex();
+    // Keys and spans sorted together, so the comparison reads neighbouring memory; only
+    // names with equal keys are compared in full.
+    struct Entry {
+        std::uint64_t key;
+        Span span;
+    };
+    std::vector<Entry> entries(keys_.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = Entry{keys_[i], spans_[i]};
+    std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return platform::CompareNoCase(Name(a.span), Name(b.span)) < 0;
+    });
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        keys_[i] = entries[i].key;
+        spans_[i] = entries[i].span;
+    }
+    arena_.shrink_to_fit();
+    keys_.shrink_to_fit();
+    spans_.shrink_to_fit();
+    BuildIndex();
 }
 
 namespace {
@@ -178,37 +184,66 @@ std::size_t SlotOf(std::uint64_t hash, std::size_t mask) {
 
 std::uint16_t TagOf(std::uint64_t hash) { return static_cast<std::uint16_t>(hash >> 48); }
 
-// A slot holds the length plus one in 16 bits.
-bool Hashable(std::string_view name) { return name.size() < 0xFFFF && IsAscii(name); }
+// HashOfAsciiCapitals of a name that goes into the table, or nothing for one that does not
+// (not ASCII, or too long for a slot: a slot holds the length plus one in 16 bits), in one
+// pass over it.
+bool HashIfHashable(std::string_view name, std::uint64_t& hash) {
+    if (name.size() >= 0xFFFF) return false;
+    HostHasher hasher;
+    for (std::size_t i = 0; i < name.size(); i += 8) {
+        const std::size_t n = std::min<std::size_t>(8, name.size() - i);
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + i, n);
+        if (word & 0x8080808080808080ull) return false;
+        // ASCII capitals, eight at once: 0x20 comes off each byte in 'a'..'z'.
+        const std::uint64_t ones = 0x0101010101010101ull;
+        const std::uint64_t lower =
+            (word + ones * (0x80 - 'a')) & ~(word + ones * (0x80 - 'z' - 1)) & (ones * 0x80);
+        hasher.Word(word - (lower >> 2));
+    }
+    hash = hasher.Finish(name.size());
+    return true;
+}
 
 }  // namespace
 
 void SiteList::BuildHashIndex() {
     LargeVector<Slot>().swap(slots_);
     hasNonAscii_ = false;
-    std::size_t hashable = 0;
-    for (const Span span : spans_) {
-        if (Hashable(Name(span)))
-            ++hashable;
-        else
+    // Hashes first, so the slot each name goes to can be fetched well before it is needed.
+    constexpr std::uint64_t kUnhashed = 0;  // a real hash of 0 is only probed, never stored
+    std::vector<std::uint64_t> hashes(spans_.size(), kUnhashed);
+    std::vector<bool> hashable(spans_.size(), false);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        std::uint64_t hash = 0;
+        if (HashIfHashable(Name(spans_[i]), hash)) {
+            hashes[i] = hash;
+            hashable[i] = true;
+            ++count;
+        } else {
             hasNonAscii_ = true;
+        }
     }
-    if (hashable == 0) return;
+    if (count == 0) return;
     std::size_t size = 16;
-    while (size < 2 * hashable) size *= 2;
+    while (size < 2 * count) size *= 2;
     slots_.assign(size, Slot{0, 0, 0});
     const std::size_t mask = size - 1;
-    for (const Span span : spans_) {
-        const std::string_view name = Name(span);
-        if (!Hashable(name)) continue;
-        const std::uint64_t hash = HashOfAsciiCapitals(name);
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        if (i + kAhead < spans_.size())
+            __builtin_prefetch(&slots_[SlotOf(hashes[i + kAhead], mask)], 1);
+        if (!hashable[i]) continue;
+        const Span span = spans_[i];
+        const std::uint64_t hash = hashes[i];
         std::size_t at = SlotOf(hash, mask);
         bool present = false;
         for (; slots_[at].lengthPlusOne != 0; at = (at + 1) & mask) {
             // Duplicates stay in the list; one of them in the table answers for all.
             const Slot slot = slots_[at];
-            if (slot.tag == TagOf(hash) &&
-                AsciiEqualNoCase(Name(Span{slot.offset, slot.lengthPlusOne - 1u}), name)) {
+            if (slot.tag == TagOf(hash) && slot.lengthPlusOne - 1u == span.length &&
+                AsciiEqualNoCase(Name(Span{slot.offset, slot.lengthPlusOne - 1u}), Name(span))) {
                 present = true;
                 break;
             }
