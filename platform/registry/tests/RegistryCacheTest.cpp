@@ -1,7 +1,7 @@
 // The shared parsed copy of a hive: an unchanged file is not read again, every change is
 // seen at once, a file with many sibling keys reads in linear time, and a write that finds
 // no space fails with its cause and keeps the old file.
-#include "ScratchRegistry.h"
+#include "RegistryFixture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +15,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using RegistryCacheTest = ScratchRegistry;
+using RegistryCacheTest = testsupport::RegistryFixture;
 
 // Bytes this process has read through read() so far.
 long long BytesReadSoFar() {

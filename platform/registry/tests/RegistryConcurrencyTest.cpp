@@ -1,6 +1,6 @@
 // Writers in several processes and threads at once: no update is lost and a reader never
 // sees a half-written hive.
-#include "ScratchRegistry.h"
+#include "RegistryFixture.h"
 
 #include <atomic>
 #include <spawn.h>
@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace {
 
-using RegistryConcurrencyTest = ScratchRegistry;
+using RegistryConcurrencyTest = testsupport::RegistryFixture;
 
 constexpr int kWriters = 4;
 constexpr int kValuesEach = 60;

@@ -1,5 +1,5 @@
 // Keys, values, rights and result codes of the registry, through its public operations.
-#include "ScratchRegistry.h"
+#include "RegistryFixture.h"
 
 #include <cstring>
 #include <ostream>
@@ -8,7 +8,7 @@
 
 namespace {
 
-using RegistryTest = ScratchRegistry;
+using RegistryTest = testsupport::RegistryFixture;
 
 std::vector<std::string> SubkeyNames(HKEY key) {
     std::vector<std::string> names;
@@ -160,7 +160,7 @@ struct BufferCase {
 
 void PrintTo(const BufferCase& c, std::ostream* out) { *out << c.name; }
 
-class RegistryBufferTest : public ScratchRegistry,
+class RegistryBufferTest : public testsupport::RegistryFixture,
                            public ::testing::WithParamInterface<BufferCase> {};
 
 TEST_P(RegistryBufferTest, TextFitsOnlyWithItsNul) {

@@ -1,6 +1,6 @@
 // The hive files: what they look like, what they carry through, and that a damaged one is
 // never overwritten.
-#include "ScratchRegistry.h"
+#include "RegistryFixture.h"
 
 #include <ostream>
 #include <string>
@@ -8,7 +8,7 @@
 
 namespace {
 
-using RegistryTextTest = ScratchRegistry;
+using RegistryTextTest = testsupport::RegistryFixture;
 
 TEST_F(RegistryTextTest, FileReadsAsPlainSectionsAndValues) {
     UniqueHKey key = CreateKey("Software\\Korvane\\Palisar\\2.0");
@@ -34,7 +34,7 @@ struct TextCase {
 
 void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
-class RegistryRoundTripTest : public ScratchRegistry,
+class RegistryRoundTripTest : public testsupport::RegistryFixture,
                               public ::testing::WithParamInterface<TextCase> {};
 
 // The same text is used as data, as a value name and (where a key name can hold it) as a
@@ -126,7 +126,7 @@ struct DamageCase {
 
 void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
 
-class RegistryDamageTest : public ScratchRegistry,
+class RegistryDamageTest : public testsupport::RegistryFixture,
                            public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(RegistryDamageTest, DamagedHiveFailsAndIsLeftAsItWas) {

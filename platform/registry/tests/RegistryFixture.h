@@ -1,18 +1,17 @@
-// Points the registry at a fresh private folder for one test and removes it afterwards, so
-// tests never touch the user's own hives and never see each other's.
+// The registry tests' fixture: each test in its own scratch user environment, so the hives
+// are the test's own (never the user's, never another test's), with helpers that read and
+// write hive files and values.
 #pragma once
 
 #include "platform/Registry.h"
-
-#include <gtest/gtest.h>
+#include "testsupport/ScratchUserFixture.h"
 
 #include <string>
 
-class ScratchRegistry : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+namespace testsupport {
 
+class RegistryFixture : public ScratchUserFixture {
+protected:
     std::string HiveFile(const std::string& hive) const;
     std::string ReadHiveFile(const std::string& hive) const;
     void WriteHiveFile(const std::string& hive, const std::string& content) const;
@@ -23,6 +22,6 @@ protected:
     void SetNumber(HKEY key, const char* name, DWORD number) const;
     // The value as text (REG_SZ, without its NUL); fails the test when it cannot be read.
     std::string QueryString(HKEY key, const char* name) const;
-
-    std::string folder_;
 };
+
+}  // namespace testsupport

@@ -1,60 +1,49 @@
-#include "ScratchRegistry.h"
+#include "RegistryFixture.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <vector>
 
-void ScratchRegistry::SetUp() {
-    char pattern[] = "/tmp/palisar-registry-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    ASSERT_EQ(setenv("XDG_CONFIG_HOME", folder_.c_str(), 1), 0);
-}
+namespace testsupport {
 
-void ScratchRegistry::TearDown() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
-
-std::string ScratchRegistry::HiveFile(const std::string& hive) const {
+std::string RegistryFixture::HiveFile(const std::string& hive) const {
     return platform::RegistryFolder() + "/" + hive + ".reg";
 }
 
-std::string ScratchRegistry::ReadHiveFile(const std::string& hive) const {
+std::string RegistryFixture::ReadHiveFile(const std::string& hive) const {
     std::ifstream in(HiveFile(hive), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void ScratchRegistry::WriteHiveFile(const std::string& hive, const std::string& content) const {
+void RegistryFixture::WriteHiveFile(const std::string& hive, const std::string& content) const {
     std::filesystem::create_directories(platform::RegistryFolder());
     std::ofstream out(HiveFile(hive), std::ios::binary | std::ios::trunc);
     out << content;
     ASSERT_TRUE(out.good());
 }
 
-UniqueHKey ScratchRegistry::CreateKey(const char* path) const {
+UniqueHKey RegistryFixture::CreateKey(const char* path) const {
     UniqueHKey key;
     EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS, key.put()), ERROR_SUCCESS)
         << path;
     return key;
 }
 
-void ScratchRegistry::SetString(HKEY key, const char* name, const std::string& text) const {
+void RegistryFixture::SetString(HKEY key, const char* name, const std::string& text) const {
     EXPECT_EQ(RegSetValueExA(key, name, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                              static_cast<DWORD>(text.size() + 1)),
               ERROR_SUCCESS);
 }
 
-void ScratchRegistry::SetNumber(HKEY key, const char* name, DWORD number) const {
+void RegistryFixture::SetNumber(HKEY key, const char* name, DWORD number) const {
     EXPECT_EQ(
         RegSetValueExA(key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number),
         ERROR_SUCCESS);
 }
 
-std::string ScratchRegistry::QueryString(HKEY key, const char* name) const {
+std::string RegistryFixture::QueryString(HKEY key, const char* name) const {
     DWORD type = REG_NONE;
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExA(key, name, &type, nullptr, &size), ERROR_SUCCESS);
@@ -67,3 +56,5 @@ std::string ScratchRegistry::QueryString(HKEY key, const char* name) const {
     }
     return std::string(reinterpret_cast<const char*>(buffer.data()), size - 1);
 }
+
+}  // namespace testsupport
