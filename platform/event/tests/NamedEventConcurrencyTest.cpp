@@ -1,8 +1,8 @@
 // Named events across threads and processes: one Set wakes every waiter of that moment,
 // liveness follows the holders, and a killed waiter leaves the event usable.
-#include "ChildProcess.h"
-#include "ScratchRuntime.h"
 #include "platform/NamedEvent.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/ScratchUserFixture.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,24 +17,25 @@ namespace {
 using namespace std::chrono_literals;
 using platform::NamedEvent;
 using Result = NamedEvent::WaitResult;
-using NamedEventConcurrencyTest = ScratchRuntime;
+using NamedEventConcurrencyTest = testsupport::ScratchUserFixture;
 
 constexpr const char* kName = "REREAD_PALISAR_CONFIG";
 constexpr int kLong = 20000;  // ms; a bound for anything that should happen at once
 
-std::unique_ptr<ChildProcess> StartWaiter(bool reset) {
+std::unique_ptr<testsupport::ChildProcess> StartWaiter(bool reset) {
     std::vector<std::string> arguments{EVENT_HELPER_PATH, "wait", kName, std::to_string(kLong)};
     if (reset) arguments.emplace_back("reset");
-    auto child = std::make_unique<ChildProcess>(arguments);
+    auto child = std::make_unique<testsupport::ChildProcess>(arguments);
     EXPECT_TRUE(child->Started());
     EXPECT_EQ(child->ReadLine(kLong), "ready");
-    EXPECT_TRUE(WaitUntilAsleep(child->Pid(), child->Pid(), kLong)) << "waiter never slept";
+    EXPECT_TRUE(testsupport::WaitUntilAsleep(child->Pid(), child->Pid(), kLong))
+        << "waiter never slept";
     return child;
 }
 
 TEST_F(NamedEventConcurrencyTest, HolderInAnotherProcessKeepsTheEventOpenForSetting) {
     EXPECT_EQ(NamedEvent::OpenForSetting(kName), nullptr);
-    ChildProcess holder({EVENT_HELPER_PATH, "hold", kName});
+    testsupport::ChildProcess holder({EVENT_HELPER_PATH, "hold", kName});
     ASSERT_EQ(holder.ReadLine(kLong), "ready");
 
     auto setter = NamedEvent::OpenForSetting(kName);
@@ -101,7 +102,7 @@ TEST_F(NamedEventConcurrencyTest, OneSetWakesEveryWaitingThread) {
         while (tid.load() == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(1ms);
         }
-        EXPECT_TRUE(WaitUntilAsleep(getpid(), tid.load(), kLong));
+        EXPECT_TRUE(testsupport::WaitUntilAsleep(getpid(), tid.load(), kLong));
     }
     ASSERT_TRUE(event->Set());
     for (auto& thread : threads) thread.join();
@@ -129,7 +130,7 @@ TEST_F(NamedEventConcurrencyTest, KilledWaiterLeavesTheEventUsable) {
 }
 
 TEST_F(NamedEventConcurrencyTest, KilledLastHolderTakesTheEventWithIt) {
-    ChildProcess holder({EVENT_HELPER_PATH, "hold", kName});
+    testsupport::ChildProcess holder({EVENT_HELPER_PATH, "hold", kName});
     ASSERT_EQ(holder.ReadLine(kLong), "ready");
     {
         auto setter = NamedEvent::OpenForSetting(kName);

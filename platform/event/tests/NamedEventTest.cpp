@@ -1,6 +1,6 @@
 // Named events within one process: state changes, opening, names and file rights.
-#include "ScratchRuntime.h"
 #include "platform/NamedEvent.h"
+#include "testsupport/ScratchUserFixture.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::NamedEvent;
 using Result = NamedEvent::WaitResult;
-using NamedEventTest = ScratchRuntime;
+using NamedEventTest = testsupport::ScratchUserFixture;
 
 constexpr const char* kName = "REREAD_PALISAR_CONFIG";
 
@@ -104,7 +104,7 @@ TEST_F(NamedEventTest, UnsafeNamesAreRefused) {
     }
     EXPECT_NE(NamedEvent::CreateOrOpen(std::string(128, 'n')), nullptr);
     EXPECT_NE(NamedEvent::CreateOrOpen("a.b-c_9"), nullptr);
-    EXPECT_FALSE(std::filesystem::exists(runtime_ + "/escape.lock"));
+    EXPECT_FALSE(std::filesystem::exists(user_.RuntimeDir().string() + "/escape.lock"));
 }
 
 TEST_F(NamedEventTest, FolderAndFilesArePrivate) {
@@ -112,7 +112,7 @@ TEST_F(NamedEventTest, FolderAndFilesArePrivate) {
     ASSERT_NE(event, nullptr);
     ASSERT_TRUE(event->Set());
     std::string folder = platform::NamedEventFolder();
-    EXPECT_EQ(folder, runtime_ + "/palisar-events");
+    EXPECT_EQ(folder, user_.RuntimeDir().string() + "/palisar-events");
     EXPECT_EQ(ModeOf(folder), 0700u);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -128,14 +128,15 @@ TEST_F(NamedEventTest, FolderAndFilesArePrivate) {
 }
 
 TEST_F(NamedEventTest, SymlinkedFolderOrFileIsRefused) {
-    std::string elsewhere = runtime_ + "/elsewhere";
+    std::string elsewhere = user_.RuntimeDir().string() + "/elsewhere";
     ASSERT_TRUE(std::filesystem::create_directory(elsewhere));
-    ASSERT_EQ(symlink(elsewhere.c_str(), (runtime_ + "/palisar-events").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), (user_.RuntimeDir().string() + "/palisar-events").c_str()),
+              0);
     EXPECT_EQ(platform::NamedEventFolder(), "");
     EXPECT_EQ(NamedEvent::CreateOrOpen(kName), nullptr);
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 
-    ASSERT_EQ(unlink((runtime_ + "/palisar-events").c_str()), 0);
+    ASSERT_EQ(unlink((user_.RuntimeDir().string() + "/palisar-events").c_str()), 0);
     ASSERT_NE(platform::NamedEventFolder(), "");
     std::string target = elsewhere + "/planted";
     std::ofstream(target) << "x";
@@ -192,10 +193,11 @@ const Damage kDamages[] = {
      }},
 };
 
-class DamagedStateTest : public ScratchRuntime, public ::testing::WithParamInterface<Damage> {
+class DamagedStateTest : public testsupport::ScratchUserFixture,
+                         public ::testing::WithParamInterface<Damage> {
 protected:
     std::string StateFile() const { return platform::NamedEventFolder() + "/" + kName + ".state"; }
-    void Damage() const { GetParam().apply(StateFile(), runtime_); }
+    void Damage() const { GetParam().apply(StateFile(), user_.RuntimeDir().string()); }
 
     // Runs fn on its own thread; a call that does not return in time is reported, then set
     // free: a FIFO in place of the state gets a writer, which ends the blocked open, and is
@@ -221,7 +223,7 @@ protected:
         ASSERT_EQ(lstat(StateFile().c_str(), &info), 0);
         EXPECT_TRUE(S_ISREG(info.st_mode));
         if (std::string(GetParam().name) == "SymlinkElsewhere") {
-            std::ifstream in(runtime_ + "/planted-state");
+            std::ifstream in(user_.RuntimeDir().string() + "/planted-state");
             std::string text((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
             EXPECT_EQ(text, "generation=7 signalled=1\n");
