@@ -1,6 +1,7 @@
 #include "platform/DocumentFetch.h"
 
 #include "LoopbackHttpServer.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,27 +35,6 @@ FetchLimits ShortLimits() {
     return limits;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "palisar-fetch-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path Write(const std::string& name, const std::string& content) const {
-        fs::path file = path_ / name;
-        std::ofstream(file, std::ios::binary) << content;
-        return file;
-    }
-
-private:
-    fs::path path_;
-};
-
 class DocumentFetchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -64,11 +44,11 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(server_.IsRunning());
-        ASSERT_FALSE(dir_.path().empty());
+        ASSERT_FALSE(dir_.Path().empty());
     }
 
     LoopbackHttpServer server_;
-    TempDir dir_;
+    testsupport::ScratchFolder dir_{"palisar-fetch"};
 };
 
 // ---- file: URLs ---------------------------------------------------------------------
@@ -114,39 +94,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DocumentFetchTest, ReadsLocalPathsAndFileUrlsByteForByte) {
     const std::string content = std::string("<a>caf\xC3\xA9</a>\r\n") + '\0' + "tail";
-    const fs::path file = dir_.Write("doc with blank.xml", content);
+    const fs::path file = dir_.WriteFile("doc with blank.xml", content);
 
     std::string body;
     EXPECT_EQ(FetchDocument(file.string(), body), FetchResult::Ok);
     EXPECT_EQ(body, content);
 
     body.clear();
-    const std::string url = "file://" + dir_.path().string() + "/doc%20with%20blank.xml";
+    const std::string url = "file://" + dir_.Path().string() + "/doc%20with%20blank.xml";
     EXPECT_EQ(FetchDocument(url, body), FetchResult::Ok);
     EXPECT_EQ(body, content);
 
     body.clear();
-    const std::string hostUrl = "file://localhost" + dir_.path().string() + "/doc with blank.xml";
+    const std::string hostUrl = "file://localhost" + dir_.Path().string() + "/doc with blank.xml";
     EXPECT_EQ(FetchDocument(hostUrl, body), FetchResult::Ok);
     EXPECT_EQ(body, content);
 }
 
 TEST_F(DocumentFetchTest, LocalFailuresAreReported) {
     std::string body = "previous";
-    EXPECT_EQ(FetchDocument((dir_.path() / "missing.xml").string(), body), FetchResult::NotFound);
-    EXPECT_EQ(FetchDocument(dir_.path().string(), body), FetchResult::BadLocation);
+    EXPECT_EQ(FetchDocument((dir_.Path() / "missing.xml").string(), body), FetchResult::NotFound);
+    EXPECT_EQ(FetchDocument(dir_.Path().string(), body), FetchResult::BadLocation);
     EXPECT_EQ(FetchDocument("", body), FetchResult::BadLocation);
     // Cut at the NUL, this would name an existing file.
-    const fs::path real = dir_.Write("real.xml", "<a/>");
+    const fs::path real = dir_.WriteFile("real.xml", "<a/>");
     EXPECT_EQ(FetchDocument(real.string() + std::string("\0.bak", 5), body),
               FetchResult::BadLocation);
-    const fs::path file = dir_.Write("a.xml", "<a/>");
+    const fs::path file = dir_.WriteFile("a.xml", "<a/>");
     EXPECT_EQ(FetchDocument("file://example.com" + file.string(), body), FetchResult::BadLocation);
     EXPECT_EQ(body, "previous");
 }
 
 TEST_F(DocumentFetchTest, FifoIsRefusedWithoutBlocking) {
-    const fs::path fifo = dir_.path() / "pipe.xml";
+    const fs::path fifo = dir_.Path() / "pipe.xml";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string body;
     // No writer ever opens the pipe: a blocking open or read would hang here.
@@ -157,10 +137,10 @@ TEST_F(DocumentFetchTest, LocalFileOverTheCapIsTooLarge) {
     FetchLimits limits;
     limits.maxBytes = 100;
     std::string body;
-    const fs::path exact = dir_.Write("exact.xml", std::string(100, 'x'));
+    const fs::path exact = dir_.WriteFile("exact.xml", std::string(100, 'x'));
     EXPECT_EQ(FetchDocument(exact.string(), body, limits), FetchResult::Ok);
     EXPECT_EQ(body.size(), 100u);
-    const fs::path over = dir_.Write("over.xml", std::string(101, 'x'));
+    const fs::path over = dir_.WriteFile("over.xml", std::string(101, 'x'));
     EXPECT_EQ(FetchDocument(over.string(), body, limits), FetchResult::TooLarge);
 }
 
@@ -228,7 +208,7 @@ TEST_F(DocumentFetchTest, FollowsHttpRedirectsUpToTheLimit) {
 }
 
 TEST_F(DocumentFetchTest, RedirectsToOtherProtocolsAreRefused) {
-    const fs::path secret = dir_.Write("secret.xml", "<secret>TOP-SECRET-CONTENT</secret>");
+    const fs::path secret = dir_.WriteFile("secret.xml", "<secret>TOP-SECRET-CONTENT</secret>");
     const std::string port = std::to_string(server_.Port());
     const std::string targets[] = {
         "file://" + secret.string(),
