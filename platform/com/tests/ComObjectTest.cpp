@@ -6,9 +6,9 @@
 
 namespace {
 
-using comtest::liveObjects;
 using platform::ComPtr;
 using platform::MakeComObject;
+using testsupport::liveObjects;
 
 class ComObjectTest : public ::testing::Test {
 protected:
@@ -17,7 +17,7 @@ protected:
 };
 
 TEST_F(ComObjectTest, QueryInterfaceAnswersListedInterfacesTheirBasesAndOneIdentity) {
-    ComPtr<comtest::Protocol> p = MakeComObject<comtest::Protocol>();
+    ComPtr<testsupport::Protocol> p = MakeComObject<testsupport::Protocol>();
     ComPtr<IUnknown> identity;
     ASSERT_EQ(p->QueryInterface(IID_IUnknown, identity.PutVoid()), S_OK);
 
@@ -41,7 +41,7 @@ TEST_F(ComObjectTest, QueryInterfaceAnswersListedInterfacesTheirBasesAndOneIdent
 }
 
 TEST_F(ComObjectTest, UnansweredInterfaceClearsTheResult) {
-    ComPtr<comtest::Protocol> p = MakeComObject<comtest::Protocol>();
+    ComPtr<testsupport::Protocol> p = MakeComObject<testsupport::Protocol>();
     void* out = reinterpret_cast<void*>(0x1);
     EXPECT_EQ(p->QueryInterface(IID_IDispatch, &out), E_NOINTERFACE);
     EXPECT_EQ(out, nullptr);
@@ -53,9 +53,9 @@ TEST_F(ComObjectTest, UnansweredInterfaceClearsTheResult) {
 }
 
 TEST_F(ComObjectTest, ExtraIdentifiersGoThroughTheHook) {
-    ComPtr<comtest::Sink> s = MakeComObject<comtest::Sink>();
+    ComPtr<testsupport::Sink> s = MakeComObject<testsupport::Sink>();
     ComPtr<IDispatch> viaExtra;
-    ASSERT_EQ(s->QueryInterface(comtest::kExtraIid, viaExtra.PutVoid()), S_OK);
+    ASSERT_EQ(s->QueryInterface(testsupport::kExtraIid, viaExtra.PutVoid()), S_OK);
     EXPECT_EQ(viaExtra.Get(), static_cast<IDispatch*>(s.Get()));
     EXPECT_EQ(s->QueryInterface(IID_IWebBrowser2, viaExtra.PutVoid()), E_NOINTERFACE);
     EXPECT_FALSE(viaExtra);
@@ -63,9 +63,9 @@ TEST_F(ComObjectTest, ExtraIdentifiersGoThroughTheHook) {
 
 TEST_F(ComObjectTest, ComPtrHoldsExactlyOneReferenceOnEveryPath) {
     {
-        ComPtr<comtest::Protocol> a = MakeComObject<comtest::Protocol>();
-        ComPtr<comtest::Protocol> copy = a;                 // +1
-        ComPtr<comtest::Protocol> moved = std::move(copy);  // transfer
+        ComPtr<testsupport::Protocol> a = MakeComObject<testsupport::Protocol>();
+        ComPtr<testsupport::Protocol> copy = a;                 // +1
+        ComPtr<testsupport::Protocol> moved = std::move(copy);  // transfer
         EXPECT_FALSE(copy);  // NOLINT(bugprone-use-after-move): the moved-from state is tested
         ComPtr<IInternetProtocol> widened = moved;  // +1 through conversion
         ComPtr<IInternetProtocol> assigned;
@@ -81,8 +81,8 @@ TEST_F(ComObjectTest, ComPtrHoldsExactlyOneReferenceOnEveryPath) {
     EXPECT_EQ(liveObjects, 0);
 
     // Put releases what the pointer held before exposing the slot.
-    ComPtr<IOleCommandTarget> slot = MakeComObject<comtest::Protocol>().As<IOleCommandTarget>();
-    ComPtr<comtest::Protocol> other = MakeComObject<comtest::Protocol>();
+    ComPtr<IOleCommandTarget> slot = MakeComObject<testsupport::Protocol>().As<IOleCommandTarget>();
+    ComPtr<testsupport::Protocol> other = MakeComObject<testsupport::Protocol>();
     EXPECT_EQ(liveObjects, 2);
     ASSERT_EQ(other->QueryInterface(IID_IOleCommandTarget, slot.PutVoid()), S_OK);
     EXPECT_EQ(liveObjects, 1);
@@ -98,7 +98,7 @@ TEST_F(ComObjectTest, ComPtrHoldsExactlyOneReferenceOnEveryPath) {
 }
 
 TEST_F(ComObjectTest, CopyToGivesTheCallerAReference) {
-    ComPtr<comtest::Sink> s = MakeComObject<comtest::Sink>();
+    ComPtr<testsupport::Sink> s = MakeComObject<testsupport::Sink>();
     IDispatch* out = nullptr;
     ComPtr<IDispatch> d = s;
     ASSERT_EQ(d.CopyTo(&out), S_OK);
@@ -110,8 +110,8 @@ TEST_F(ComObjectTest, CopyToGivesTheCallerAReference) {
 }
 
 TEST_F(ComObjectTest, IsSameObjectComparesIdentities) {
-    ComPtr<comtest::Protocol> a = MakeComObject<comtest::Protocol>();
-    ComPtr<comtest::Protocol> b = MakeComObject<comtest::Protocol>();
+    ComPtr<testsupport::Protocol> a = MakeComObject<testsupport::Protocol>();
+    ComPtr<testsupport::Protocol> b = MakeComObject<testsupport::Protocol>();
     ComPtr<IOleCommandTarget> aTarget = a.As<IOleCommandTarget>();
     ComPtr<IInternetProtocol> aProtocol = a.As<IInternetProtocol>();
     // Two different interface pointers of one object.

@@ -9,15 +9,15 @@
 
 namespace {
 
-using comtest::liveObjects;
 using platform::ComPtr;
 using platform::MakeComObject;
+using testsupport::liveObjects;
 
 TEST(ComObjectThreads, ConcurrentReferencesDestroyTheObjectExactlyOnce) {
     liveObjects = 0;
 
     for (int round = 0; round < 20; ++round) {
-        ComPtr<comtest::Sink> shared = MakeComObject<comtest::Sink>();
+        ComPtr<testsupport::Sink> shared = MakeComObject<testsupport::Sink>();
         std::vector<std::thread> threads;
         threads.reserve(8);
         for (int t = 0; t < 8; ++t) {

@@ -5,28 +5,19 @@
 #include <atomic>
 
 #include "platform/Com.h"
+#include "testsupport/ComStubs.h"
 
-namespace comtest {
+namespace testsupport {
 
 inline std::atomic<int> liveObjects{0};
 
-// Answers IInternetProtocol (so also IInternetProtocolRoot) and IOleCommandTarget.
-class Protocol final : public platform::ComObject<IInternetProtocol, IOleCommandTarget> {
+// Answers IInternetProtocol (so also IInternetProtocolRoot) and IOleCommandTarget; does
+// nothing else.
+class Protocol final
+    : public ProtocolStub<platform::ComObject<IInternetProtocol, IOleCommandTarget>> {
 public:
     Protocol() { ++liveObjects; }
 
-    HRESULT Start(LPCWSTR, IInternetProtocolSink*, IInternetBindInfo*, DWORD, HANDLE_PTR) override {
-        return INET_E_USE_DEFAULT_PROTOCOLHANDLER;
-    }
-    HRESULT Continue(PROTOCOLDATA*) override { return S_OK; }
-    HRESULT Abort(HRESULT, DWORD) override { return S_OK; }
-    HRESULT Terminate(DWORD) override { return S_OK; }
-    HRESULT Suspend() override { return S_OK; }
-    HRESULT Resume() override { return S_OK; }
-    HRESULT Read(void*, ULONG, ULONG*) override { return S_FALSE; }
-    HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT LockRequest(DWORD) override { return S_OK; }
-    HRESULT UnlockRequest() override { return S_OK; }
     HRESULT QueryStatus(const GUID*, ULONG, OLECMD[], OLECMDTEXT*) override { return S_OK; }
     HRESULT Exec(const GUID*, DWORD, DWORD, VARIANT*, VARIANT*) override { return S_OK; }
 
@@ -63,4 +54,4 @@ private:
     }
 };
 
-}  // namespace comtest
+}  // namespace testsupport

@@ -36,7 +36,7 @@ TEST(Urlmon, CompareUrlIgnoresLetterCaseOnly) {
 }
 
 TEST(Urlmon, ReleaseBindInfoFreesItsContentsAndKeepsTheSize) {
-    comtest::liveObjects = 0;
+    testsupport::liveObjects = 0;
     BINDINFO info{};
     info.cbSize = BINDINFO_FIRST_LAYOUT_SIZE;
     info.szExtraInfo = static_cast<LPWSTR>(CoTaskMemAlloc(6));
@@ -44,11 +44,11 @@ TEST(Urlmon, ReleaseBindInfoFreesItsContentsAndKeepsTheSize) {
     info.szCustomVerb = static_cast<LPWSTR>(CoTaskMemAlloc(5));
     std::memcpy(info.szCustomVerb, "VERB", 5);
     info.dwBindVerb = BINDVERB_POST;
-    info.pUnk = platform::MakeComObject<comtest::Sink>().Detach();
-    ASSERT_EQ(comtest::liveObjects, 1);
+    info.pUnk = platform::MakeComObject<testsupport::Sink>().Detach();
+    ASSERT_EQ(testsupport::liveObjects, 1);
 
     ReleaseBindInfo(&info);
-    EXPECT_EQ(comtest::liveObjects, 0);
+    EXPECT_EQ(testsupport::liveObjects, 0);
     EXPECT_EQ(info.cbSize, 84u);
     EXPECT_EQ(info.szExtraInfo, nullptr);
     EXPECT_EQ(info.szCustomVerb, nullptr);

@@ -13,8 +13,8 @@ using platform::ComVariant;
 
 class VariantTest : public ::testing::Test {
 protected:
-    void SetUp() override { comtest::liveObjects = 0; }
-    void TearDown() override { EXPECT_EQ(comtest::liveObjects, 0) << "a reference leaked"; }
+    void SetUp() override { testsupport::liveObjects = 0; }
+    void TearDown() override { EXPECT_EQ(testsupport::liveObjects, 0) << "a reference leaked"; }
 };
 
 TEST_F(VariantTest, BstrKeepsItsLengthAndEmbeddedNuls) {
@@ -43,7 +43,7 @@ TEST_F(VariantTest, BstrKeepsItsLengthAndEmbeddedNuls) {
 }
 
 TEST_F(VariantTest, ClearReleasesWhatTheVariantOwnsAndNothingElse) {
-    ComPtr<comtest::Sink> sink = platform::MakeComObject<comtest::Sink>();
+    ComPtr<testsupport::Sink> sink = platform::MakeComObject<testsupport::Sink>();
     {
         ComVariant holder = ComVariant::Dispatch(sink.Get());
         EXPECT_EQ(sink->AddRef(), 3u);  // ours, the variant's, this probe
@@ -67,7 +67,7 @@ TEST_F(VariantTest, ClearReleasesWhatTheVariantOwnsAndNothingElse) {
 }
 
 TEST_F(VariantTest, CopyIsDeep) {
-    ComPtr<comtest::Sink> sink = platform::MakeComObject<comtest::Sink>();
+    ComPtr<testsupport::Sink> sink = platform::MakeComObject<testsupport::Sink>();
     ComVariant s = ComVariant::String("text");
     ComVariant copy = s;
     ASSERT_EQ(copy.vt, VT_BSTR);
