@@ -18,8 +18,11 @@ if [ ! -f "$build/compile_commands.json" ]; then
     exit 1
 fi
 jobs=${PALISAR_JOBS:-$(nproc)}
-# Our source folders; headers elsewhere (the system's, Qt's, generated ones) are not ours.
-ours="^$top/(platform|config|filter|editor|locator|browser|bench|fuzz|tests)/"
+# Our source folders (every top-level folder but the build trees); headers elsewhere (the
+# system's, Qt's, generated ones) are not ours.
+folders=$(cd "$top" && find . -mindepth 1 -maxdepth 1 -type d ! -name 'build*' ! -name '.*' \
+    -printf '%f\n' | sort | paste -sd '|')
+ours="^$top/($folders)/"
 
 python3 - "$build/compile_commands.json" "$ours" <<'PY' |
 import json, re, sys
