@@ -41,12 +41,37 @@ private:
     bool finished_ = false;
 };
 
+// Accepts and closes every connection, so that the many iterations never fill the
+// listener's accept queue (a full queue would drop further handshakes).
+class Acceptor {
+public:
+    explicit Acceptor(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+    ~Acceptor() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void Run() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) ::close(client);
+        }
+    }
+    int fd_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 void BM_Check100ReachableSites(benchmark::State& state) {
     editor::test::Listener good = editor::test::Listener::Open("127.0.0.1", 0, 512);
     if (!good.ok()) {
         state.SkipWithError("no loopback listener");
         return;
     }
+    Acceptor acceptor(good.socket.fd());
     const std::string address = editor::test::LoopbackAddress(good.port);
     for (auto _ : state) {
         WaitingListener listener;
