@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -73,18 +74,31 @@ struct FdCloser {
     }
 };
 
-FetchResult ReadLocalFile(const std::string& path, std::string& body, std::size_t maxBytes) {
-    if (path.empty()) return FetchResult::BadLocation;
+Unexpected Failure(ErrorKind kind, std::string message) {
+    return Unexpected(kind, std::move(message));
+}
+
+// errno as its text ("No such file or directory") and a kind.
+Unexpected ErrnoFailure(int error) {
+    const ErrorKind kind = (error == ENOENT || error == ENOTDIR) ? ErrorKind::NotFound
+                           : (error == EACCES || error == EPERM) ? ErrorKind::Refused
+                                                                 : ErrorKind::Io;
+    return Failure(kind, std::strerror(error));
+}
+
+Result<std::string> ReadLocalFile(const std::string& path, std::size_t maxBytes) {
+    if (path.empty()) return Failure(ErrorKind::BadLocation, "no location given");
     // O_NONBLOCK keeps a FIFO or a device from blocking the open; only regular files are read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return (errno == ENOENT || errno == ENOTDIR) ? FetchResult::NotFound
-                                                     : FetchResult::BadLocation;
-    }
+    if (fd < 0) return ErrnoFailure(errno);
     FdCloser closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return FetchResult::BadLocation;
-    if (static_cast<unsigned long long>(st.st_size) > maxBytes) return FetchResult::TooLarge;
+    if (::fstat(fd, &st) != 0) return ErrnoFailure(errno);
+    if (S_ISDIR(st.st_mode)) return Failure(ErrorKind::BadLocation, "is a folder");
+    if (!S_ISREG(st.st_mode)) return Failure(ErrorKind::BadLocation, "not a regular file");
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        return Failure(ErrorKind::TooLarge, LargerThan(maxBytes));
+    }
 
     std::string data;
     // One byte more than the file holds, so that reading it needs no second buffer: a read
@@ -93,21 +107,20 @@ FetchResult ReadLocalFile(const std::string& path, std::string& body, std::size_
     std::size_t used = 0;
     for (;;) {
         if (used == data.size()) {
-            if (data.size() > maxBytes) return FetchResult::TooLarge;
+            if (data.size() > maxBytes) return Failure(ErrorKind::TooLarge, LargerThan(maxBytes));
             data.resize(data.size() < 4096 ? 4096 : data.size() * 2);
         }
         const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return FetchResult::BadLocation;
+            return ErrnoFailure(errno);
         }
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
-        if (used > maxBytes) return FetchResult::TooLarge;
+        if (used > maxBytes) return Failure(ErrorKind::TooLarge, LargerThan(maxBytes));
     }
     data.resize(used);
-    body = std::move(data);
-    return FetchResult::Ok;
+    return data;
 }
 
 void InitCurlOnce() {
@@ -136,15 +149,21 @@ struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 
-FetchResult FetchOverNetwork(std::string_view url, std::string& body, const FetchLimits& limits) {
+// curl's own words for a failed transfer: the detailed message when it wrote one.
+std::string CurlText(CURLcode rc, const char* detail) {
+    return detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(rc));
+}
+
+Result<std::string> FetchOverNetwork(std::string_view url, const FetchLimits& limits) {
     InitCurlOnce();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) return FetchResult::NetworkError;
+    if (!curl) return Failure(ErrorKind::Network, "cannot start a network transfer");
     CURL* h = curl.get();
 
     const std::string urlText(url);
     std::string received;
     WriteState state{&received, limits.maxBytes};
+    char detail[CURL_ERROR_SIZE] = {};
 
     bool ok = curl_easy_setopt(h, CURLOPT_URL, urlText.c_str()) == CURLE_OK;
     // Restricted for the request and every redirect: a server must not send us to file:,
@@ -171,28 +190,41 @@ FetchResult FetchOverNetwork(std::string_view url, std::string& body, const Fetc
     ok = ok && curl_easy_setopt(h, CURLOPT_USERAGENT, "Palisar/1.0") == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody) == CURLE_OK;
     ok = ok && curl_easy_setopt(h, CURLOPT_WRITEDATA, &state) == CURLE_OK;
-    if (!ok) return FetchResult::NetworkError;
+    ok = ok && curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail) == CURLE_OK;
+    if (!ok) return Failure(ErrorKind::Network, "cannot set up the network transfer");
 
     const CURLcode rc = curl_easy_perform(h);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (state.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) return FetchResult::TooLarge;
-    if (rc == CURLE_HTTP_RETURNED_ERROR && (status == 404 || status == 410)) {
-        return FetchResult::NotFound;
+    if (state.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+        return Failure(ErrorKind::TooLarge, LargerThan(limits.maxBytes));
+    }
+    if (rc == CURLE_HTTP_RETURNED_ERROR) {
+        return Failure(status == 404 || status == 410 ? ErrorKind::NotFound : ErrorKind::Network,
+                       "HTTP " + std::to_string(status));
     }
     if (rc == CURLE_UNSUPPORTED_PROTOCOL || rc == CURLE_URL_MALFORMAT) {
         // Only a redirect can bring us here (the first URL's scheme was checked):
         // the location we were given does not lead to a document we may read.
-        return FetchResult::BadLocation;
+        return Failure(ErrorKind::BadLocation, "redirected elsewhere: " + CurlText(rc, detail));
     }
-    if (rc != CURLE_OK) return FetchResult::NetworkError;
+    if (rc != CURLE_OK) return Failure(ErrorKind::Network, CurlText(rc, detail));
     // A 3xx that was not followed (no Location) or any other non-2xx is no document.
-    if (status < 200 || status > 299) return FetchResult::NetworkError;
-    body = std::move(received);
-    return FetchResult::Ok;
+    if (status < 200 || status > 299) {
+        return Failure(ErrorKind::Network, "HTTP " + std::to_string(status));
+    }
+    return received;
 }
 
 }  // namespace
+
+std::string LargerThan(std::size_t maxBytes) {
+    constexpr std::size_t kMiB = std::size_t{1024} * 1024;
+    if (maxBytes >= kMiB && maxBytes % kMiB == 0) {
+        return "larger than " + std::to_string(maxBytes / kMiB) + " MiB";
+    }
+    return "larger than " + std::to_string(maxBytes) + " bytes";
+}
 
 bool FileUrlToPath(std::string_view url, std::string& path) {
     const std::string_view scheme = SchemeOf(url);
@@ -218,20 +250,43 @@ bool FileUrlToPath(std::string_view url, std::string& path) {
     return true;
 }
 
-FetchResult FetchDocument(std::string_view location, std::string& body, const FetchLimits& limits) {
+Result<std::string> FetchDocument(std::string_view location, const FetchLimits& limits) {
     // The kernel and libcurl would stop reading at a NUL and fetch something else.
-    if (location.find('\0') != std::string_view::npos) return FetchResult::BadLocation;
+    if (location.find('\0') != std::string_view::npos) {
+        return Failure(ErrorKind::BadLocation, "the location holds a NUL byte");
+    }
     const std::string_view scheme = SchemeOf(location);
-    if (scheme.empty()) return ReadLocalFile(std::string(location), body, limits.maxBytes);
+    if (scheme.empty()) return ReadLocalFile(std::string(location), limits.maxBytes);
     if (EqualsAsciiNoCase(scheme, "file")) {
         std::string path;
-        if (!FileUrlToPath(location, path)) return FetchResult::BadLocation;
-        return ReadLocalFile(path, body, limits.maxBytes);
+        if (!FileUrlToPath(location, path)) {
+            return Failure(ErrorKind::BadLocation, "not a file URL of this machine");
+        }
+        return ReadLocalFile(path, limits.maxBytes);
     }
     if (EqualsAsciiNoCase(scheme, "http") || EqualsAsciiNoCase(scheme, "https")) {
-        return FetchOverNetwork(location, body, limits);
+        return FetchOverNetwork(location, limits);
     }
-    return FetchResult::BadLocation;
+    return Failure(ErrorKind::BadLocation,
+                   "only file, http and https locations can be read, not " + std::string(scheme));
+}
+
+FetchResult FetchDocument(std::string_view location, std::string& body, const FetchLimits& limits) {
+    Result<std::string> fetched = FetchDocument(location, limits);
+    if (fetched) {
+        body = std::move(*fetched);
+        return FetchResult::Ok;
+    }
+    switch (fetched.error().Kind()) {
+        case ErrorKind::NotFound:
+            return FetchResult::NotFound;
+        case ErrorKind::TooLarge:
+            return FetchResult::TooLarge;
+        case ErrorKind::Network:
+            return FetchResult::NetworkError;
+        default:
+            return FetchResult::BadLocation;
+    }
 }
 
 }  // namespace platform

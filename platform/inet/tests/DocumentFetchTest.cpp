@@ -309,6 +309,49 @@ TEST_F(DocumentFetchTest, ClosedPortIsANetworkError) {
     EXPECT_EQ(FetchDocument(url, body, ShortLimits()), FetchResult::NetworkError);
 }
 
+// The Result form says why, in words a log can carry.
+TEST_F(DocumentFetchTest, FailuresSayWhy) {
+    const fs::path file = dir_.Write("over.xml", std::string(101, 'x'));
+    const fs::path fifo = dir_.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    server_.Serve("/missing.xml", "gone", 404);
+    server_.Serve("/broken.xml", "oops", 500);
+    server_.Serve("/over.xml", std::string(101, 'x'));
+    std::string closedPort;
+    {
+        LoopbackHttpServer gone;
+        ASSERT_TRUE(gone.IsRunning());
+        closedPort = gone.Url("/doc.xml");
+    }
+    FetchLimits limits = ShortLimits();
+    limits.maxBytes = 100;
+    const struct {
+        std::string location;
+        ErrorKind kind;
+        const char* says;
+    } cases[] = {
+        {(dir_.path() / "missing.xml").string(), ErrorKind::NotFound, "No such file or directory"},
+        {dir_.path().string(), ErrorKind::BadLocation, "is a folder"},
+        {fifo.string(), ErrorKind::BadLocation, "not a regular file"},
+        {file.string(), ErrorKind::TooLarge, "larger than 100 bytes"},
+        {"", ErrorKind::BadLocation, "no location given"},
+        {std::string("/a.xml\0/b.xml", 13), ErrorKind::BadLocation, "NUL"},
+        {"ftp://127.0.0.1/a.xml", ErrorKind::BadLocation, "not ftp"},
+        {"file://example.com/a.xml", ErrorKind::BadLocation, "not a file URL of this machine"},
+        {server_.Url("/missing.xml"), ErrorKind::NotFound, "HTTP 404"},
+        {server_.Url("/broken.xml"), ErrorKind::Network, "HTTP 500"},
+        {server_.Url("/over.xml"), ErrorKind::TooLarge, "larger than 100 bytes"},
+        {closedPort, ErrorKind::Network, "onnect"},  // curl's own words
+    };
+    for (const auto& c : cases) {
+        const Result<std::string> fetched = FetchDocument(c.location, limits);
+        ASSERT_FALSE(fetched) << c.location;
+        EXPECT_EQ(fetched.error().Kind(), c.kind) << c.location;
+        EXPECT_NE(fetched.error().Message().find(c.says), std::string::npos)
+            << c.location << ": " << fetched.error().Message();
+    }
+}
+
 TEST_F(DocumentFetchTest, HttpsToAPlainServerFailsTheHandshake) {
     server_.Serve("/doc.xml", "<a/>");
     std::string body;

@@ -15,7 +15,13 @@
 // a pipe: never opened for a blocking read), and a redirect to a refused protocol; NetworkError for
 // everything else on the network (no connection, TLS failure, timeouts, other statuses,
 // too many redirects). body is replaced only on Ok.
+//
+// The Result form says why in plain words, without the location (the caller adds it):
+// "No such file or directory", "HTTP 404", "larger than 64 MiB", curl's own text for a
+// network failure. The FetchResult form stays for callers that decide by the outcome alone.
 #pragma once
+
+#include "platform/Result.h"
 
 #include <chrono>
 #include <cstddef>
@@ -43,7 +49,14 @@ enum class FetchResult { Ok, NotFound, TooLarge, NetworkError, BadLocation };
 // untouched.
 bool FileUrlToPath(std::string_view url, std::string& path);
 
+Result<std::string> FetchDocument(std::string_view location, const FetchLimits& limits = {});
+
+// The same, as one of the FetchResult outcomes: the error kinds NotFound, TooLarge and
+// Network map to theirs, every other to BadLocation.
 FetchResult FetchDocument(std::string_view location, std::string& body,
                           const FetchLimits& limits = {});
+
+// "larger than 64 MiB" for a limit of 64 MiB (bytes when it is no whole number of MiB).
+std::string LargerThan(std::size_t maxBytes);
 
 }  // namespace platform
