@@ -44,7 +44,7 @@ int main() {
     std::string location;
     if (config::ReadConfiguredLocation(location)) {
         config::ConfigDocument document;
-        bool valid = document.LoadConfigured();
+        const bool valid = static_cast<bool>(document.LoadConfigured());
         std::printf("Settings document configured: %s%s\n", location.c_str(),
                     valid ? "" : " (it does not load; the browser will say so)");
         return 0;

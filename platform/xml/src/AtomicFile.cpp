@@ -128,7 +128,9 @@ Result<void> WriteFileAtomically(const std::string& path, std::string_view data)
                     exists ? 0600 : 0644);
         if (fd < 0 && errno != EEXIST) {
             const int error = errno;
-            if (error == ENOENT || error == ENOTDIR) {
+            struct stat folderStat {};
+            if ((error == ENOENT || error == ENOTDIR) &&
+                (::stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))) {
                 return Failure(ErrorKind::NotFound, "the folder " + folder + " does not exist");
             }
             return ErrnoFailure(error, "cannot create a temporary file in " + folder);

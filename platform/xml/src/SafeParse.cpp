@@ -3,6 +3,8 @@
 #include "TextScan.h"
 #include "TreeCheck.h"
 
+#include "platform/DocumentFetch.h"
+
 #include <pugixml.hpp>
 
 namespace platform::xml_detail {
@@ -14,6 +16,8 @@ namespace {
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi |
                                    pugi::parse_declaration | pugi::parse_doctype |
                                    pugi::parse_fragment;
+
+constexpr const char* kUnexpectedEnd = "unexpected end of document";
 
 std::string Describe(pugi::xml_parse_status status, std::string_view text, std::size_t offset) {
     switch (status) {
@@ -28,7 +32,7 @@ std::string Describe(pugi::xml_parse_status status, std::string_view text, std::
                 }
                 return "mismatched tag </" + std::string(text.substr(offset, end - offset)) + ">";
             }
-            return "unexpected end of document";
+            return kUnexpectedEnd;
         }
         case pugi::status_unrecognized_tag:
             return "unrecognised markup";
@@ -57,14 +61,6 @@ ParsedDocument::ParsedDocument() = default;
 ParsedDocument::~ParsedDocument() = default;
 ParsedDocument::ParsedDocument(ParsedDocument&&) noexcept = default;
 ParsedDocument& ParsedDocument::operator=(ParsedDocument&&) noexcept = default;
-
-std::string LargerThan(std::size_t maxBytes) {
-    constexpr std::size_t kMiB = std::size_t{1024} * 1024;
-    if (maxBytes >= kMiB && maxBytes % kMiB == 0) {
-        return "larger than " + std::to_string(maxBytes / kMiB) + " MiB";
-    }
-    return "larger than " + std::to_string(maxBytes) + " bytes";
-}
 
 Result<ParsedDocument> ParseUntrusted(std::string bytes, DeclaredEncoding encoding,
                                       std::size_t maxBytes) {
@@ -97,17 +93,21 @@ Result<ParsedDocument> ParseUntrusted(std::string bytes, DeclaredEncoding encodi
         return Unexpected(ErrorKind::Io, "out of memory");
     }
     if (result.status == pugi::status_bad_doctype) {
-        const std::size_t at = buffer.find("<!DOCTYPE");
-        return Unexpected(
-            ErrorKind::Refused,
-            DescribePosition(buffer, at == std::string::npos ? 0 : at, facts->breaksAfterNames) +
-                ": document type declarations are not accepted");
+        // Its "<" may carry the NUL that ends a text before it.
+        const std::size_t at = buffer.find("!DOCTYPE");
+        return Unexpected(ErrorKind::Refused,
+                          DescribePosition(buffer, at == std::string::npos || at == 0 ? 0 : at - 1,
+                                           facts->breaksAfterNames) +
+                              ": document type declarations are not accepted");
     }
     if (!result) {
-        const auto offset = static_cast<std::size_t>(result.offset);
+        auto offset = static_cast<std::size_t>(result.offset);
+        const std::string what = Describe(result.status, buffer, offset);
+        // The parser points at the last character when the text ends too soon; the fault
+        // is where it ends.
+        if (what == kUnexpectedEnd) offset = buffer.size();
         return Unexpected(ErrorKind::Malformed,
-                          DescribePosition(buffer, offset, facts->breaksAfterNames) + ": " +
-                              Describe(result.status, buffer, offset));
+                          DescribePosition(buffer, offset, facts->breaksAfterNames) + ": " + what);
     }
     auto checked = CheckTree(*parsed.tree, buffer, *facts);
     if (!checked) return Unexpected(std::move(checked).error());

@@ -37,7 +37,4 @@ struct ParsedDocument {
 Result<ParsedDocument> ParseUntrusted(std::string bytes, DeclaredEncoding encoding,
                                       std::size_t maxBytes);
 
-// "larger than 64 MiB" for a limit of 64 MiB.
-std::string LargerThan(std::size_t maxBytes);
-
 }  // namespace platform::xml_detail

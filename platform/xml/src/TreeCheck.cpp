@@ -74,7 +74,8 @@ public:
                     if (std::strspn(node.value(), " \t\r\n") == std::strlen(node.value())) {
                         break;
                     }
-                    return Fault(node.value(), 0, "text outside the root element");
+                    return Fault(node.value() + std::strspn(node.value(), " \t\r\n"), 0,
+                                 "text outside the root element");
                 case pugi::node_cdata:
                     return Fault(node.value(), 9, "text outside the root element");
                 case pugi::node_comment:
@@ -116,9 +117,10 @@ private:
     }
 
     Unexpected DocumentTypeFault(const pugi::xml_node& node) const {
+        // Its "<" may carry the NUL that ends a text before it.
         const std::size_t value = Offset(node.value());
-        const std::size_t at = text_.rfind("<!DOCTYPE", value);
-        return FaultAtOffset(at == std::string_view::npos ? value : at,
+        const std::size_t at = text_.rfind("!DOCTYPE", value);
+        return FaultAtOffset(at == std::string_view::npos || at == 0 ? value : at - 1,
                              "document type declarations are not accepted", ErrorKind::Refused);
     }
 

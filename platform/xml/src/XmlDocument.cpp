@@ -110,33 +110,45 @@ XmlDocument::~XmlDocument() = default;
 XmlDocument::XmlDocument(XmlDocument&& other) noexcept = default;
 XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept = default;
 
-bool XmlDocument::Load(std::string_view location) {
-    if (!impl_) return false;
+namespace {
+Unexpected NoDocument() { return Unexpected(ErrorKind::Invalid, "no document (moved away)"); }
+}  // namespace
+
+Result<void> XmlDocument::Load(std::string_view location) {
+    if (!impl_) return NoDocument();
+    // Every cause names the location first, when there is one to name.
+    const auto at = [location](Error&& error) {
+        return Unexpected(location.empty() ? std::move(error) : std::move(error).Context(location));
+    };
     FetchLimits limits;
     limits.maxBytes = kMaxDocumentBytes;
-    std::string bytes;
-    if (FetchDocument(location, bytes, limits) != FetchResult::Ok) return false;
-    auto parsed = xml_detail::ParseUntrusted(std::move(bytes), xml_detail::DeclaredEncoding::Honour,
-                                             kMaxDocumentBytes);
-    if (!parsed) return false;
+    Result<std::string> bytes = FetchDocument(location, limits);
+    if (!bytes) return at(std::move(bytes).error());
+    auto parsed = xml_detail::ParseUntrusted(
+        std::move(*bytes), xml_detail::DeclaredEncoding::Honour, kMaxDocumentBytes);
+    if (!parsed) return at(std::move(parsed).error());
     impl_->Replace(std::move(*parsed));
-    return true;
+    return Ok();
 }
 
-bool XmlDocument::LoadXml(std::string_view text) {
-    if (!impl_) return false;
+Result<void> XmlDocument::LoadXml(std::string_view text) {
+    if (!impl_) return NoDocument();
     auto parsed = xml_detail::ParseUntrusted(
         std::string(text), xml_detail::DeclaredEncoding::Ignore, kMaxDocumentBytes);
-    if (!parsed) return false;
+    if (!parsed) return Unexpected(std::move(parsed).error());
     impl_->Replace(std::move(*parsed));
-    return true;
+    return Ok();
 }
 
-bool XmlDocument::Save(const std::string& path) const {
-    if (IsEmpty()) return false;  // never replace a file with nothing
+Result<void> XmlDocument::Save(const std::string& path) const {
+    // Never replace a file with nothing.
+    if (IsEmpty()) return Unexpected(ErrorKind::Invalid, "the document is empty");
     const std::string text = ToString();
-    if (text.empty()) return false;
-    return static_cast<bool>(xml_detail::WriteFileAtomically(path, text));
+    if (text.empty()) return Unexpected(ErrorKind::Io, "the document could not be written out");
+    if (auto written = xml_detail::WriteFileAtomically(path, text); !written) {
+        return Unexpected(std::move(written).error().Context(path));
+    }
+    return Ok();
 }
 
 std::string XmlDocument::ToString() const {

@@ -152,7 +152,9 @@ TEST(XmlLoadTest, TooLargeTextIsRefused) {
     text.append(XmlDocument::kMaxDocumentBytes, 'x');
     text += "</a>";
     XmlDocument doc;
-    EXPECT_FALSE(doc.LoadXml(text));
+    const Result<void> loaded = doc.LoadXml(text);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().Message(), "larger than 64 MiB");
     EXPECT_TRUE(doc.IsEmpty());
 }
 

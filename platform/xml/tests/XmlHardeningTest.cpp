@@ -142,9 +142,19 @@ protected:
     // A document loaded before the attempt; a refused load must leave it in place.
     static void Prime(XmlDocument& doc) { ASSERT_TRUE(doc.LoadXml("<previous>kept</previous>")); }
 
-    void ExpectOutcome(const XmlDocument& doc, bool loaded, const char* how) {
+    void ExpectOutcome(const XmlDocument& doc, const Result<void>& result, const char* how) {
         const AttackCase& c = GetParam();
+        const bool loaded = static_cast<bool>(result);
         EXPECT_EQ(loaded, c.loads) << how;
+        if (!loaded) {
+            // Refused for what it is, not for some accident on the way.
+            const bool declared = c.make != &DeepNesting;
+            EXPECT_NE(result.error().Message().find(declared ? "document type declarations are "
+                                                               "not accepted"
+                                                             : "nested deeper than 256"),
+                      std::string::npos)
+                << how << ": " << result.error().Message();
+        }
         const std::string text = doc.ToString();
         EXPECT_EQ(text.find(kSecret), std::string::npos) << how;
         EXPECT_EQ(text.find("expanded"), std::string::npos) << how;

@@ -61,24 +61,32 @@ TEST_F(XmlLoadLocationTest, EveryKindOfLocationGivesTheSameDocument) {
     }
 }
 
-TEST_F(XmlLoadLocationTest, FailuresKeepThePreviousContent) {
+TEST_F(XmlLoadLocationTest, FailuresKeepThePreviousContentAndSayWhy) {
     server_.Serve("/missing.xml", "<gone/>", 404);
     server_.Serve("/broken.xml", "<Palisar><general>");
     server_.Serve("/error.xml", test::kDefaultDocument, 500);
-    const std::string locations[] = {
-        server_.Url("/missing.xml"),
-        server_.Url("/broken.xml"),
-        server_.Url("/error.xml"),
-        "ftp://127.0.0.1:" + std::to_string(server_.Port()) + "/config.xml",
-        (dir_ / "absent.xml").string(),
-        dir_.string(),
-        "",
+    const std::string ftp = "ftp://127.0.0.1:" + std::to_string(server_.Port()) + "/config.xml";
+    const struct {
+        std::string location;
+        std::string says;
+    } failures[] = {
+        {server_.Url("/missing.xml"), server_.Url("/missing.xml") + ": HTTP 404"},
+        {server_.Url("/broken.xml"),
+         server_.Url("/broken.xml") + ": line 1, column 19: unexpected end of document"},
+        {server_.Url("/error.xml"), server_.Url("/error.xml") + ": HTTP 500"},
+        {ftp, ftp + ": only file, http and https locations can be read, not ftp"},
+        {(dir_ / "absent.xml").string(),
+         (dir_ / "absent.xml").string() + ": No such file or directory"},
+        {dir_.string(), dir_.string() + ": is a folder"},
+        {"", "no location given"},
     };
     XmlDocument doc;
     ASSERT_TRUE(doc.LoadXml("<previous>kept</previous>"));
-    for (const std::string& location : locations) {
-        EXPECT_FALSE(doc.Load(location)) << location;
-        EXPECT_EQ(doc.SelectSingleNode("previous").Text(), "kept") << location;
+    for (const auto& failure : failures) {
+        const Result<void> loaded = doc.Load(failure.location);
+        ASSERT_FALSE(loaded) << failure.location;
+        EXPECT_EQ(loaded.error().Message(), failure.says);
+        EXPECT_EQ(doc.SelectSingleNode("previous").Text(), "kept") << failure.location;
     }
 }
 

@@ -95,7 +95,7 @@ TEST_F(XmlSaveTest, NonAsciiSurvivesSaveAndLoad) {
 
 TEST_F(XmlSaveTest, NewFileGetsDefaultModeLessUmask) {
     const mode_t old = ::umask(027);
-    const bool saved = doc_.Save((dir_ / "new.xml").string());
+    const bool saved = static_cast<bool>(doc_.Save((dir_ / "new.xml").string()));
     ::umask(old);
     ASSERT_TRUE(saved);
     EXPECT_EQ(ModeOf(dir_ / "new.xml"), 0640u);
@@ -123,16 +123,28 @@ TEST_F(XmlSaveTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
     EXPECT_EQ(Entries(dir_), (std::set<std::string>{"real.xml", "link.xml"}));
 }
 
-TEST_F(XmlSaveTest, UnwritablePlacesFailWithoutLeavingFiles) {
+TEST_F(XmlSaveTest, UnwritablePlacesFailWithoutLeavingFilesAndSayWhy) {
     fs::create_directory(dir_ / "sub");
-    const std::string places[] = {
-        (dir_ / "missing" / "config.xml").string(),  // folder does not exist
-        (dir_ / "sub").string(),                     // target is a folder
-        (dir_ / "sub").string() + "/",               // no file name
-        "/proc/palisar-save-test.xml",               // not writable, even for root
-        "",
+    const std::string missing = (dir_ / "missing" / "config.xml").string();
+    const std::string folder = (dir_ / "sub").string();
+    const struct {
+        std::string place;
+        std::string says;
+    } places[] = {
+        {missing, missing + ": the folder " + (dir_ / "missing").string() + " does not exist"},
+        {folder, folder + ": is a folder"},
+        {folder + "/", folder + "/: no file name after the folder"},
+        // not writable, even for root
+        {"/proc/palisar-save-test.xml",
+         "/proc/palisar-save-test.xml: cannot create a temporary file in /proc: No such file or "
+         "directory"},
+        {"", ": no file name"},
     };
-    for (const std::string& place : places) EXPECT_FALSE(doc_.Save(place)) << place;
+    for (const auto& place : places) {
+        const Result<void> saved = doc_.Save(place.place);
+        ASSERT_FALSE(saved) << place.place;
+        EXPECT_EQ(saved.error().Message(), place.says);
+    }
     EXPECT_EQ(Entries(dir_), (std::set<std::string>{"sub"}));
     EXPECT_TRUE(Entries(dir_ / "sub").empty());
 }
@@ -174,7 +186,9 @@ TEST_F(XmlSaveTest, ReadOnlyFileIsNotReplaced) {
         XmlDocument doc;
         if (!doc.LoadXml(kDefaultDocument)) return false;
         const fs::path file = folder / "config.xml";
-        return !doc.Save(file.string()) && ReadFile(file) == "old content" &&
+        const Result<void> saved = doc.Save(file.string());
+        return !saved && saved.error().Message() == file.string() + ": the file is read-only" &&
+               ReadFile(file) == "old content" &&
                std::distance(fs::directory_iterator(folder), fs::directory_iterator()) == 1;
     });
 }
@@ -188,7 +202,12 @@ TEST_F(XmlSaveTest, WritableFileInAFolderThatIsNotWritableIsNotReplaced) {
         XmlDocument doc;
         if (!doc.LoadXml(kDefaultDocument)) return false;
         const fs::path file = folder / "locked" / "config.xml";
-        return !doc.Save(file.string()) && ReadFile(file) == "old content";
+        const Result<void> saved = doc.Save(file.string());
+        return !saved &&
+               saved.error().Message() == file.string() + ": cannot create a temporary file in " +
+                                              (folder / "locked").string() +
+                                              ": Permission denied" &&
+               ReadFile(file) == "old content";
     });
     ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
 }
@@ -217,11 +236,12 @@ TEST_F(XmlSaveTest, WriteFailingHalfwayLeavesTheTargetUnchanged) {
     rlimit small = saved;
     small.rlim_cur = 8192;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool result = doc_.Save(target.string());
+    const Result<void> result = doc_.Save(target.string());
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_FALSE(result);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().Message(), target.string() + ": File too large");
     EXPECT_EQ(ReadFile(target), old);
     EXPECT_EQ(Entries(dir_), (std::set<std::string>{"config.xml"}));
 }

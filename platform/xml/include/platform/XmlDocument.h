@@ -42,9 +42,15 @@
 //   and not yet inserted ones included, are no longer valid.
 // - Save of a document without a root element fails, so a file is never replaced with
 //   nothing. An existing target keeps its permission bits; a new one gets 0644 less umask.
+// - Load, LoadXml and Save say why they failed: "line 12, column 5: mismatched tag </b>",
+//   "/home/u/doc.xml: No such file or directory", "http://host/doc.xml/: HTTP 404",
+//   "larger than 64 MiB", "/home/u/doc.xml: the file is read-only". A location or path
+//   comes first; a parse error names a line and column (from 1; columns count characters).
 // - One instance is used by one thread at a time (lookups may build an index); separate
 //   instances may be used on separate threads at once.
 #pragma once
+
+#include "platform/Result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -97,11 +103,11 @@ public:
     XmlDocument& operator=(XmlDocument&& other) noexcept;
 
     // load: a local path or an http, https or file URL (fetched by DocumentFetch).
-    bool Load(std::string_view location);
+    Result<void> Load(std::string_view location);
     // loadXML: a complete document as text.
-    bool LoadXml(std::string_view text);
+    Result<void> LoadXml(std::string_view text);
     // save: the whole document to a local file path, atomically.
-    bool Save(const std::string& path) const;
+    Result<void> Save(const std::string& path) const;
     // The document as the text Save writes.
     std::string ToString() const;
     bool IsEmpty() const;
