@@ -13,16 +13,27 @@ namespace config {
 namespace {
 
 // The engine saves to local paths only: a file URL names one, other URLs cannot be saved.
-bool SavePath(const std::string& location, std::string& path) {
+platform::Result<std::string> SavePath(const std::string& location) {
     std::array<char, kCrackHostBufferChars> host{};
     URL_COMPONENTSA parts;
     parts.lpszHostName = host.data();
     parts.dwHostNameLength = host.size();
     if (!InternetCrackUrlA(location, ICU_DECODE, &parts)) {
-        path = location;
-        return !path.empty();
+        if (location.empty()) {
+            return platform::Unexpected(platform::ErrorKind::BadLocation, "no file name given");
+        }
+        return location;
     }
-    return parts.nScheme == INTERNET_SCHEME_FILE && platform::FileUrlToPath(location, path);
+    if (parts.nScheme != INTERNET_SCHEME_FILE) {
+        return platform::Unexpected(platform::ErrorKind::BadLocation,
+                                    location + ": only local files can be saved");
+    }
+    std::string path;
+    if (!platform::FileUrlToPath(location, path)) {
+        return platform::Unexpected(platform::ErrorKind::BadLocation,
+                                    location + ": not a file URL of this machine");
+    }
+    return path;
 }
 }  // namespace
 
@@ -32,21 +43,26 @@ bool ConfigDocument::LoadDefault() {
     return true;
 }
 
-bool ConfigDocument::Save(const std::string& path) {
-    std::string target;
-    if (!SavePath(path, target) || !document.Save(target)) return false;
+platform::Result<void> ConfigDocument::Save(const std::string& path) {
+    const platform::Result<std::string> target = SavePath(path);
+    if (!target) return platform::Unexpected(target.error());
+    if (auto saved = document.Save(*target); !saved) return saved;
     modified = 0;
-    return true;
+    return platform::Ok();
 }
 
-bool ConfigDocument::SaveAndNotify(const std::string& path) {
+platform::Result<void> ConfigDocument::SaveAndNotify(const std::string& path) {
     // `location` takes the path afterwards; one it could not hold is refused up front
     // instead of being cut to a name of another file.
-    if (path.size() > kMaxLocationChars) return false;
-    if (!Save(path)) return false;
+    if (path.size() > kMaxLocationChars) {
+        return platform::Unexpected(
+            platform::ErrorKind::BadLocation,
+            "the path is longer than " + std::to_string(kMaxLocationChars) + " characters");
+    }
+    if (auto saved = Save(path); !saved) return saved;
     if (!SameLocation(location, path)) location = path;
     SignalReload();
-    return true;
+    return platform::Ok();
 }
 
 bool ConfigDocument::SetBool(std::string_view path, bool value) {

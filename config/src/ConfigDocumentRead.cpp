@@ -6,39 +6,55 @@
 
 namespace config {
 
-bool ValidateDocument(const platform::XmlDocument& document) {
+namespace {
+platform::Unexpected TooLongLocation() {
+    return platform::Unexpected(
+        platform::ErrorKind::BadLocation,
+        "the location is longer than " + std::to_string(kMaxLocationChars) + " characters");
+}
+}  // namespace
+
+platform::Result<void> ValidateDocument(const platform::XmlDocument& document) {
     for (std::string_view path : kRequiredPaths) {
-        if (!document.SelectSingleNode(path)) return false;
+        if (!document.SelectSingleNode(path)) {
+            return platform::Unexpected(platform::ErrorKind::Invalid,
+                                        "missing element " + std::string(path));
+        }
     }
-    return true;
+    return platform::Ok();
 }
 
 ConfigDocument::ConfigDocument() = default;
 
-bool ConfigDocument::Load(std::string_view newLocation) {
+platform::Result<void> ConfigDocument::Load(std::string_view newLocation) {
     // `location` holds at most 259 characters; a longer one could never be stored whole,
     // so it is refused rather than cut to a text that names another file.
-    if (newLocation.size() > kMaxLocationChars) return false;
+    if (newLocation.size() > kMaxLocationChars) return TooLongLocation();
     // Load into a separate document and take it over only when it is valid, so a failed
     // load leaves the current content as it was.
     platform::XmlDocument loaded;
-    if (!loaded.Load(newLocation)) return false;
-    if (!ValidateDocument(loaded)) return false;
+    if (auto read = loaded.Load(newLocation); !read) return read;
+    if (auto valid = ValidateDocument(loaded); !valid) {
+        return platform::Unexpected(std::move(valid).error().Context(newLocation));
+    }
     document = std::move(loaded);
     location.assign(newLocation);
-    return true;
+    return platform::Ok();
 }
 
-bool ConfigDocument::LoadConfigured() {
+platform::Result<void> ConfigDocument::LoadConfigured() {
     std::string configured;
-    if (!ReadConfiguredLocation(configured)) return false;
+    if (!ReadConfiguredLocation(configured)) {
+        return platform::Unexpected(platform::ErrorKind::NotFound,
+                                    "no settings document is configured");
+    }
     NormalizeLocation(configured);
-    if (!Load(configured)) return false;
+    if (auto loaded = Load(configured); !loaded) return loaded;
     modified = 0;
-    return true;
+    return platform::Ok();
 }
 
-bool ConfigDocument::Validate() const { return ValidateDocument(document); }
+platform::Result<void> ConfigDocument::Validate() const { return ValidateDocument(document); }
 
 bool ConfigDocument::GetBool(std::string_view path) const {
     const platform::XmlNode node = document.SelectSingleNode(path);

@@ -69,7 +69,7 @@ TEST_P(ValidityTest, LoadAcceptsOnlyDocumentsWithEveryRequiredElement) {
     const auto& c = GetParam();
     const std::string path = WriteFile("doc.xml", c.text);
     ConfigDocument doc;
-    EXPECT_EQ(doc.Load(path), c.valid);
+    EXPECT_EQ(static_cast<bool>(doc.Load(path)), c.valid);
     EXPECT_EQ(doc.Location(), c.valid ? path : "");
 }
 
@@ -116,6 +116,51 @@ INSTANTIATE_TEST_SUITE_P(
         ValidityCase{"NotWellFormed", Replace(DefaultText(), "</Palisar>", ""), false},
         ValidityCase{"Empty", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every failed load says why, naming the location first.
+TEST_F(ConfigDocumentTest, FailedLoadsSayWhy) {
+    const std::string noSelfMode = WriteFile(
+        "noself.xml", Replace(DefaultText(), "<self>\n         <mode>0</mode>", "<self>"));
+    const std::string lowerAllowed =
+        WriteFile("lower.xml", Replace(DefaultText(), "<Allowed/>", "<allowed/>"));
+    const std::string broken = WriteFile("broken.xml", Replace(DefaultText(), "</general>", ""));
+    const std::string missing = File("missing.xml").string();
+    const std::string tooLong = "/" + std::string(config::kMaxLocationChars, 'x');
+    const struct {
+        std::string location;
+        std::string says;
+    } failures[] = {
+        {noSelfMode, noSelfMode + ": missing element Palisar/schedule/self/mode"},
+        {lowerAllowed, lowerAllowed + ": missing element Palisar/sites/Allowed"},
+        {broken, broken + ": line 45, column 3: mismatched tag </Palisar>"},
+        {missing, missing + ": No such file or directory"},
+        {tooLong, "the location is longer than 259 characters"},
+    };
+    ConfigDocument doc;
+    for (const auto& failure : failures) {
+        const platform::Result<void> loaded = doc.Load(failure.location);
+        ASSERT_FALSE(loaded) << failure.location;
+        EXPECT_EQ(loaded.error().Message(), failure.says);
+    }
+    ConfigDocument valid;
+    ASSERT_TRUE(valid.LoadDefault());
+    ASSERT_TRUE(valid.SetText("Palisar/general/password/text", "x"));
+    EXPECT_TRUE(valid.Validate());
+    ConfigDocument empty;
+    ASSERT_FALSE(empty.Validate());
+    EXPECT_EQ(empty.Validate().error().Message(), "missing element Palisar/general/mode");
+}
+
+TEST_F(ConfigDocumentTest, LoadConfiguredSaysWhenNoDocumentIsConfigured) {
+    ConfigDocument doc;
+    const platform::Result<void> loaded = doc.LoadConfigured();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().Message(), "no settings document is configured");
+    StoreLocation(File("absent.xml").string());
+    const platform::Result<void> again = doc.LoadConfigured();
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().Message(), File("absent.xml").string() + ": No such file or directory");
+}
 
 TEST_F(ConfigDocumentTest, FailedLoadKeepsContentLocationAndModified) {
     const std::string good =
@@ -246,9 +291,16 @@ TEST_F(ConfigDocumentTest, SaveWritesBackExtraElementsAndNonAsciiText) {
 TEST_F(ConfigDocumentTest, FailedSaveChangesNothing) {
     ConfigDocument doc;
     ASSERT_TRUE(doc.LoadDefault());
-    EXPECT_FALSE(doc.Save(File("no/such/folder/out.xml").string()));
-    EXPECT_FALSE(doc.SaveAndNotify(File("no/such/folder/out.xml").string()));
-    EXPECT_FALSE(doc.Save("http://127.0.0.1:1/out.xml"));
+    const std::string nowhere = File("no/such/folder/out.xml").string();
+    const platform::Result<void> saved = doc.Save(nowhere);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().Message(),
+              nowhere + ": the folder " + File("no/such/folder").string() + " does not exist");
+    EXPECT_FALSE(doc.SaveAndNotify(nowhere));
+    const platform::Result<void> toUrl = doc.Save("http://127.0.0.1:1/out.xml");
+    ASSERT_FALSE(toUrl);
+    EXPECT_EQ(toUrl.error().Message(), "http://127.0.0.1:1/out.xml: only local files can be saved");
+    EXPECT_FALSE(doc.SaveAndNotify("/" + std::string(config::kMaxLocationChars, 'x')));
     EXPECT_EQ(doc.Modified(), 1);
     EXPECT_TRUE(doc.Location().empty());
 }

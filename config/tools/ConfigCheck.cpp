@@ -1,5 +1,6 @@
 // Reports which settings document is configured for this user and whether it loads and
-// validates, the way every program will find it.
+// validates, the way every program will find it. Why a document does not load goes to
+// standard error ("palisar-configcheck: /home/u/Palisar.xml: line 12, column 5: ...").
 #include "config/ConfigDocument.h"
 #include "config/ConfigLocation.h"
 #include "palisar/StandardOptions.h"
@@ -21,9 +22,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     config::ConfigDocument document;
-    if (!document.LoadConfigured()) {
+    if (const platform::Result<void> loaded = document.LoadConfigured(); !loaded) {
         std::printf("The configured settings document \"%s\" is invalid or not found.\n",
                     location.c_str());
+        std::fflush(stdout);
+        std::fprintf(stderr, "palisar-configcheck: %s\n", loaded.error().Message().c_str());
         return 1;
     }
     std::printf("Settings document \"%s\" is valid: mode %d, banners %d, popups %d.\n",

@@ -7,6 +7,10 @@
 // The read-only operations (construction, Load, Validate, the getters, LoadConfigured)
 // live in the library palisar_config_read, which the filter and the locator link; the
 // editing operations are in palisar_config.
+//
+// Load, LoadConfigured, Validate, Save and SaveAndNotify say why they failed, for the
+// programs' logs ("/home/u/Palisar.xml: missing element Palisar/schedule/self/mode",
+// "no settings document is configured"); the texts the programs show stay their own.
 #pragma once
 
 #include "platform/XmlDocument.h"
@@ -55,10 +59,11 @@ public:
     // --- read-only part -------------------------------------------------------------
     // Loads and validates; on success takes the new content and sets `location`. A failed
     // load leaves content, `location` and `modified` as they were.
-    bool Load(std::string_view location);
+    platform::Result<void> Load(std::string_view location);
     // Reads the registry value, normalises it, loads it; on success `modified` is 0.
-    bool LoadConfigured();
-    bool Validate() const;
+    platform::Result<void> LoadConfigured();
+    // The first required path that selects no element, as "missing element PATH".
+    platform::Result<void> Validate() const;
 
     bool GetBool(std::string_view path) const;
     std::int32_t GetInt(std::string_view path) const;
@@ -72,8 +77,8 @@ public:
 
     // --- editing part (palisar_config) ----------------------------------------------
     bool LoadDefault();
-    bool Save(const std::string& path);
-    bool SaveAndNotify(const std::string& path);
+    platform::Result<void> Save(const std::string& path);
+    platform::Result<void> SaveAndNotify(const std::string& path);
     void SetModified(std::int32_t value) { modified = value ? 1 : 0; }
 
     bool SetBool(std::string_view path, bool value);
@@ -103,6 +108,6 @@ private:
 };
 
 // Whether a document holds every required path.
-bool ValidateDocument(const platform::XmlDocument& document);
+platform::Result<void> ValidateDocument(const platform::XmlDocument& document);
 
 }  // namespace config
