@@ -2,6 +2,8 @@
 
 #include "XmlNames.h"
 
+#include "platform/Utf8.h"
+
 #include <cstdint>
 
 namespace platform::xml_detail {
@@ -62,21 +64,8 @@ Result<void> ReadReference(std::string_view raw, std::size_t& i, std::uint32_t& 
 }
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(utf8::Encode(static_cast<char32_t>(cp), bytes)));
 }
 
 }  // namespace

@@ -66,37 +66,6 @@ bool IsName(std::string_view name, Start isStart, Rest isRest) {
 
 }  // namespace
 
-bool DecodeUtf8(std::string_view text, std::size_t& i, std::uint32_t& cp) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t extra = 0;
-    std::uint32_t min = 0;
-    std::uint32_t value = 0;
-    if (lead < 0x80) {
-        cp = lead;
-        ++i;
-        return true;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1, min = 0x80, value = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, min = 0x800, value = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, min = 0x10000, value = lead & 0x07u;
-    } else {
-        return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-        const unsigned char c = byte(i + k);
-        if ((c & 0xC0) != 0x80) return false;
-        value = (value << 6) | (c & 0x3Fu);
-    }
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    cp = value;
-    i += extra + 1;
-    return true;
-}
-
 bool IsValidXmlText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {

@@ -1,6 +1,8 @@
 // What may stand as a name or as text in a document.
 #pragma once
 
+#include "platform/Utf8.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,9 +19,16 @@ bool IsValidNcName(std::string_view name);
 // already be well-formed UTF-8.
 bool IsXmlName(std::string_view name);
 
-// Decodes one UTF-8 sequence at text[i] and moves i past it; false for malformed,
-// truncated, overlong or surrogate forms and for values past U+10FFFF (i is then untouched).
-bool DecodeUtf8(std::string_view text, std::size_t& i, std::uint32_t& cp);
+// Decodes one UTF-8 sequence at text[i] (by platform::utf8, the decoder every layer uses)
+// and moves i past it; false for an invalid byte (i is then untouched).
+inline bool DecodeUtf8(std::string_view text, std::size_t& i, std::uint32_t& cp) {
+    char32_t decoded = 0;
+    const int length = utf8::Decode(text, i, decoded);
+    if (length == 0) return false;
+    cp = static_cast<std::uint32_t>(decoded);
+    i += static_cast<std::size_t>(length);
+    return true;
+}
 
 // A character XML 1.0 allows in a document: tab, LF and CR among the controls; no
 // surrogates, U+FFFE or U+FFFF.
