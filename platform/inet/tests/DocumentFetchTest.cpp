@@ -311,8 +311,8 @@ TEST_F(DocumentFetchTest, ClosedPortIsANetworkError) {
 
 // The Result form says why, in words a log can carry.
 TEST_F(DocumentFetchTest, FailuresSayWhy) {
-    const fs::path file = dir_.Write("over.xml", std::string(101, 'x'));
-    const fs::path fifo = dir_.path() / "pipe";
+    const fs::path file = dir_.WriteFile("over.xml", std::string(101, 'x'));
+    const fs::path fifo = dir_.Path() / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     server_.Serve("/missing.xml", "gone", 404);
     server_.Serve("/broken.xml", "oops", 500);
@@ -330,8 +330,8 @@ TEST_F(DocumentFetchTest, FailuresSayWhy) {
         ErrorKind kind;
         const char* says;
     } cases[] = {
-        {(dir_.path() / "missing.xml").string(), ErrorKind::NotFound, "No such file or directory"},
-        {dir_.path().string(), ErrorKind::BadLocation, "is a folder"},
+        {(dir_.Path() / "missing.xml").string(), ErrorKind::NotFound, "No such file or directory"},
+        {dir_.Path().string(), ErrorKind::BadLocation, "is a folder"},
         {fifo.string(), ErrorKind::BadLocation, "not a regular file"},
         {file.string(), ErrorKind::TooLarge, "larger than 100 bytes"},
         {"", ErrorKind::BadLocation, "no location given"},
