@@ -123,8 +123,13 @@ std::size_t QuickBlock(const char* in, char* out, std::size_t n, std::size_t& do
     // Bytes up to 0x20 (blanks, controls, NUL) and from 0x7F (DEL, non-ASCII) as unsigned.
     __m128i stop = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x20)), x);
     stop = _mm_or_si128(stop, _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(0x7F)), x));
-    for (const char special : {'/', '?', '#', '\\', ':', '@', '%', '[', ']'})
-        stop = _mm_or_si128(stop, _mm_cmpeq_epi8(x, _mm_set1_epi8(special)));
+    // The bytes that end the host or need the parser, each compared on its own (constants
+    // the compiler keeps in registers or memory, not broadcast again for every block).
+    const auto is = [&x](char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
+    stop = _mm_or_si128(
+        stop, _mm_or_si128(_mm_or_si128(is('/'), is('?')), _mm_or_si128(is('#'), is('\\'))));
+    stop = _mm_or_si128(stop, _mm_or_si128(_mm_or_si128(is(':'), is('@')),
+                                           _mm_or_si128(_mm_or_si128(is('%'), is('[')), is(']'))));
     const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
     const std::size_t count = stops ? static_cast<std::size_t>(std::countr_zero(stops)) : 16;
     // 'a'..'z' lose 0x20; bytes from 0x80 are negative as signed and never match.
