@@ -1,4 +1,4 @@
-#include "ScratchHome.h"
+#include "testsupport/SettingsFixture.h"
 
 #include "config/ConfigDocument.h"
 #include "config/ConfigLocation.h"
@@ -22,7 +22,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 std::string DefaultText() { return std::string(config::DefaultDocumentText()); }
 
-class ConfigDocumentTest : public ScratchHome {};
+class ConfigDocumentTest : public testsupport::SettingsFixture {};
 
 TEST_F(ConfigDocumentTest, DefaultDocumentReadsItsDefaults) {
     ConfigDocument doc;
@@ -352,7 +352,7 @@ protected:
     void SetUp() override {
         ConfigDocumentTest::SetUp();
         previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        std::filesystem::current_path(user_.Path());
         std::filesystem::create_directories("dir");
     }
     void TearDown() override {

@@ -1,4 +1,5 @@
-#include "ScratchHome.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/SettingsFixture.h"
 
 #include "config/ConfigDocument.h"
 #include "config/ConfigLocation.h"
@@ -11,15 +12,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-
-extern char** environ;
 
 namespace {
 
@@ -109,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         SameLocationCase{"PathAndUrl", "/a.xml", "file:///a.xml", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class ConfigLocationTest : public ScratchHome {};
+class ConfigLocationTest : public testsupport::SettingsFixture {};
 
 TEST_F(ConfigLocationTest, MissingKeyOrValueMeansNoLocation) {
     std::string location = "kept";
@@ -230,44 +227,16 @@ TEST_F(ConfigLocationTest, ServerThatNeverAnswersFailsWithinTheBound) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 70s) << "the total bound";
 }
 
-// Runs the reload waiter helper and returns once it holds the event.
-class WaiterProcess {
-public:
-    explicit WaiterProcess(int timeoutMs) {
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const std::string ms = std::to_string(timeoutMs);
-        char* argv[] = {const_cast<char*>(RELOAD_WAITER_PATH), const_cast<char*>(ms.c_str()),
-                        nullptr};
-        EXPECT_EQ(posix_spawn(&pid_, RELOAD_WAITER_PATH, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        char buffer[16] = {};
-        EXPECT_GT(read(fds[0], buffer, sizeof buffer - 1), 0);
-        EXPECT_STREQ(buffer, "ready\n");
-        close(fds[0]);
-    }
-    int ExitCode() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
 TEST_F(ConfigLocationTest, SaveAndNotifyWakesAFilterInAnotherProcess) {
-    WaiterProcess waiter(20000);
+    // The reload waiter helper says "ready" once it holds the event, and exits 0 when woken.
+    testsupport::ChildProcess waiter({RELOAD_WAITER_PATH, "20000"});
+    ASSERT_TRUE(waiter.Started());
+    ASSERT_EQ(waiter.ReadLine(20000), "ready");
     config::ConfigDocument doc;
     ASSERT_TRUE(doc.LoadDefault());
     // Saving elsewhere than the configured location signals all the same.
     ASSERT_TRUE(doc.SaveAndNotify(File("elsewhere.xml").string()));
-    EXPECT_EQ(waiter.ExitCode(), 0);
+    EXPECT_EQ(waiter.WaitForExit(30000), 0);
 }
 
 TEST_F(ConfigLocationTest, SaveAndNotifyWithNoFilterRunningSignalsNothing) {

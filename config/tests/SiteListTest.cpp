@@ -1,4 +1,4 @@
-#include "ScratchHome.h"
+#include "testsupport/SettingsFixture.h"
 
 #include "config/ConfigDocument.h"
 
@@ -14,10 +14,10 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
-class SiteListTest : public ScratchHome {
+class SiteListTest : public testsupport::SettingsFixture {
 protected:
     void SetUp() override {
-        ScratchHome::SetUp();
+        testsupport::SettingsFixture::SetUp();
         ASSERT_TRUE(doc.LoadDefault());
     }
     std::vector<std::string> Names(const char* listPath) const {
