@@ -12,6 +12,7 @@ namespace {
 struct Seam {
     std::mutex mutex;
     std::deque<int> answers;
+    bool answerByDefault = false;
     std::vector<MessageBoxRecord> recorded;
 };
 Seam& TheSeam() {
@@ -78,6 +79,11 @@ int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
             seam.recorded.push_back({text, caption, type, parent, answer});
             return answer;
         }
+        if (seam.answerByDefault) {
+            const int answer = ButtonsFor(type).front().id;
+            seam.recorded.push_back({text, caption, type, parent, answer});
+            return answer;
+        }
     }
     const std::vector<Button> buttons = ButtonsFor(type);
     QMessageBox box(IconFor(type), caption, text, QMessageBox::NoButton, parent);
@@ -110,10 +116,17 @@ void SetNextMessageBoxAnswer(int answer) {
     seam.answers.push_back(answer);
 }
 
+void AnswerMessageBoxesByDefault(bool on) {
+    Seam& seam = TheSeam();
+    std::lock_guard lock(seam.mutex);
+    seam.answerByDefault = on;
+}
+
 void ClearMessageBoxAnswers() {
     Seam& seam = TheSeam();
     std::lock_guard lock(seam.mutex);
     seam.answers.clear();
+    seam.answerByDefault = false;
 }
 
 std::vector<MessageBoxRecord> RecordedMessageBoxes() {

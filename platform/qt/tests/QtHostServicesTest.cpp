@@ -45,6 +45,34 @@ TEST_F(QtHostServicesTest, MessageBoxSeamAnswersAndRecords) {
     EXPECT_EQ(boxes[1].caption, "Palisar");
 }
 
+TEST_F(QtHostServicesTest, DefaultAnswerIsTheFirstButtonAndAQueuedAnswerWins) {
+    platform::qt::AnswerMessageBoxesByDefault(true);
+    const std::pair<UINT, int> firstButtons[] = {
+        {MB_OK, IDOK},           {MB_OKCANCEL, IDOK},       {MB_YESNO, IDYES},
+        {MB_YESNOCANCEL, IDYES}, {MB_RETRYCANCEL, IDRETRY}, {MB_ABORTRETRYIGNORE, IDABORT},
+    };
+    for (const auto& [type, first] : firstButtons) {
+        // The second button as the box's default changes nothing: the answer is the first.
+        EXPECT_EQ(MessageBoxA(nullptr, "text", "Caption", type | MB_DEFBUTTON2), first) << type;
+    }
+    platform::qt::SetNextMessageBoxAnswer(IDNO);
+    EXPECT_EQ(MessageBoxA(nullptr, "queued", "Caption", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxA(nullptr, "default again", "Caption", MB_YESNO), IDYES);
+    EXPECT_EQ(platform::qt::RecordedMessageBoxes().size(), std::size(firstButtons) + 2);
+}
+
+TEST_F(QtHostServicesTest, ClearingTheAnswersShowsBoxesAgain) {
+    platform::qt::AnswerMessageBoxesByDefault(true);
+    platform::qt::ClearMessageBoxAnswers();
+    bool shown = false;
+    qttest::WhenModal<QMessageBox>([&](QMessageBox* box) {
+        shown = true;
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(MessageBoxA(nullptr, "shown", "Caption", MB_YESNO), IDNO);
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(QtHostServicesTest, ShownMessageBoxMapsButtonsAndKeysToThePlatformsAnswers) {
     struct Case {
         const char* name;

@@ -1,6 +1,8 @@
 // Message boxes on Qt with the platform's flags and answers, plus a test seam in the manner
 // of a "next answer" hook: with answers queued, no box is shown; the next call records the
-// box and returns the queued answer.
+// box and returns the queued answer. A test that only needs boxes out of the way turns on
+// the default answer instead: every box is then recorded and answered with its first
+// button, as the scripted host answers them.
 //
 // Buttons from MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL, MB_RETRYCANCEL,
 // MB_ABORTRETRYIGNORE; icon from MB_ICONERROR, MB_ICONWARNING, MB_ICONINFORMATION,
@@ -28,6 +30,10 @@ struct MessageBoxRecord {
 
 // Test seam: queue answers (FIFO); while any is queued, boxes are answered without showing.
 void SetNextMessageBoxAnswer(int answer);
+// With no answer queued, answer every box without showing it, with its first button (IDOK,
+// IDYES, IDABORT or IDRETRY by the box's type).
+void AnswerMessageBoxesByDefault(bool on);
+// Empties the queue and turns the default answer off: boxes show again.
 void ClearMessageBoxAnswers();
 // Every box, shown or answered through the seam, oldest first.
 std::vector<MessageBoxRecord> RecordedMessageBoxes();
