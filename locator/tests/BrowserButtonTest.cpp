@@ -6,15 +6,17 @@
 
 #include "DialogDriver.h"
 #include "FakeBrowser.h"
-#include "ScratchFolder.h"
+#include "LocatorFixture.h"
 #include "locator/LocatorDialog.h"
 #include "locator/LocatorResources.h"
 #include "platform/qt/MessageBox.h"
 
-namespace locator::test {
+namespace testsupport {
+
+using namespace locator;  // the code under test
 namespace {
 
-class BrowserButtonTest : public ScratchFolder {
+class BrowserButtonTest : public testsupport::LocatorFixture {
 protected:
     void ComeBack(TemplateDialog& d) { SendMessageA(d.Hwnd(), WM_ACTIVATEAPP, TRUE, 0); }
 
@@ -49,7 +51,7 @@ TEST_F(BrowserButtonTest, OneWindowAtATimeAndANewOneAfterTheUserClosedIt) {
     EXPECT_EQ(result, IDCANCEL);
     dialog.ReleaseBrowser();
     EXPECT_EQ(launcher_.aliveBrowsers, 0);
-    EXPECT_FALSE(ReadConfigValue()) << "nothing stored";
+    EXPECT_FALSE(testsupport::ReadStoredLocation()) << "nothing stored";
 }
 
 TEST_F(BrowserButtonTest, ABrowserThatCannotStartLeavesTheButtonDoingNothing) {
@@ -98,7 +100,7 @@ TEST_P(ComingBackTest, OnlyWebUrlsReachTheField) {
         }
         Press(d, IDCANCEL);
     });
-    EXPECT_FALSE(ReadConfigValue()) << "coming back stores nothing";
+    EXPECT_FALSE(testsupport::ReadStoredLocation()) << "coming back stores nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,4 +138,4 @@ TEST_F(BrowserButtonTest, ComingBackWithoutABrowserOrWhileLeavingChangesNothing)
 }
 
 }  // namespace
-}  // namespace locator::test
+}  // namespace testsupport

@@ -12,14 +12,16 @@
 
 #include "DialogDriver.h"
 #include "LoopbackHttpServer.h"
-#include "ScratchFolder.h"
+#include "LocatorFixture.h"
 #include "locator/BrowserLauncher.h"
 #include "locator/LocatorDialog.h"
 #include "locator/LocatorResources.h"
 #include "platform/Registry.h"
 #include "platform/qt/MessageBox.h"
 
-namespace locator::test {
+namespace testsupport {
+
+using namespace locator;  // the code under test
 namespace {
 
 // The real launcher, counting what it makes and keeping each browser so that the test can
@@ -65,13 +67,11 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
     return true;
 }
 
-class BrowserRoundTripTest : public ScratchFolder {
+class BrowserRoundTripTest : public testsupport::LocatorFixture {
 protected:
     void SetUp() override {
-        ScratchFolder::SetUp();
-        // The browser keeps its profile under HOME; it goes with the test's folder.
-        if (const char* home = std::getenv("HOME")) savedHome_ = home;
-        ::setenv("HOME", folder_.c_str(), 1);
+        // The browser keeps its profile under HOME, which is the scratch user's.
+        testsupport::LocatorFixture::SetUp();
         ASSERT_TRUE(server_.IsRunning());
         server_.Serve("/settings.html", "<html><body>Palisar settings</body></html>", 200,
                       "text/html");
@@ -86,20 +86,18 @@ protected:
                                  reinterpret_cast<const BYTE*>(homeUrl_.c_str()),
                                  static_cast<DWORD>(homeUrl_.size() + 1)),
                   ERROR_SUCCESS);
-        for (int i = 0; i < 4; ++i) platform::qt::SetNextMessageBoxAnswer(IDOK);
+        platform::qt::AnswerMessageBoxesByDefault(true);
     }
     void TearDown() override {
         platform::qt::ClearMessageBoxAnswers();
         platform::qt::ClearRecordedMessageBoxes();
-        if (savedHome_) ::setenv("HOME", savedHome_->c_str(), 1);
-        ScratchFolder::TearDown();
+        testsupport::LocatorFixture::TearDown();
     }
     static void ComeBack(TemplateDialog& d) { SendMessageA(d.Hwnd(), WM_ACTIVATEAPP, TRUE, 0); }
 
     platform::test::LoopbackHttpServer server_;
     std::string homeUrl_;
     std::string filePage_;
-    std::optional<std::string> savedHome_;
 };
 
 TEST_F(BrowserRoundTripTest, PicksTheWebPageTheUserFoundInTheBrowser) {
@@ -143,8 +141,8 @@ TEST_F(BrowserRoundTripTest, PicksTheWebPageTheUserFoundInTheBrowser) {
         Press(d, IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_FALSE(ReadConfigValue());
+    EXPECT_FALSE(testsupport::ReadStoredLocation());
 }
 
 }  // namespace
-}  // namespace locator::test
+}  // namespace testsupport

@@ -9,7 +9,9 @@
 
 #include "locator/LocatorResources.h"
 
-namespace locator::test {
+namespace testsupport {
+
+using namespace locator;  // the code under test
 
 namespace {
 
@@ -74,4 +76,4 @@ void Press(TemplateDialog& dialog, int id) {
     button->click();
 }
 
-}  // namespace locator::test
+}  // namespace testsupport

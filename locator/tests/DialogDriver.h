@@ -9,7 +9,7 @@
 #include "locator/LocatorDialog.h"
 #include "platform/qt/TemplateDialog.h"
 
-namespace locator::test {
+namespace testsupport {
 
 using platform::qt::TemplateDialog;
 using DialogScript = std::function<void(TemplateDialog&)>;
@@ -20,7 +20,7 @@ inline constexpr INT_PTR kTimedOut = -100;
 inline constexpr int kDialogTimeoutMs = 60000;
 
 // Runs `dialog` modally, owned by `owner`, and plays `script` once it shows.
-INT_PTR RunDialog(LocatorDialog& dialog, const DialogScript& script, HWND owner = nullptr);
+INT_PTR RunDialog(locator::LocatorDialog& dialog, const DialogScript& script, HWND owner = nullptr);
 
 QComboBox* LocationField(TemplateDialog& dialog);
 QPushButton* Button(TemplateDialog& dialog, int id);
@@ -30,4 +30,4 @@ void TypeLocation(TemplateDialog& dialog, const QString& text);
 // Clicks the button with this id.
 void Press(TemplateDialog& dialog, int id);
 
-}  // namespace locator::test
+}  // namespace testsupport

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-namespace locator::test {
+namespace testsupport {
+
+using namespace locator;  // the code under test
 
 HRESULT FakeBrowser::GetTypeInfoCount(UINT* count) {
     if (count) *count = 0;
@@ -74,4 +76,4 @@ void FakeLauncher::CloseWindow(FakeBrowser* browser) {
     openWindows.erase(browser->Window());
 }
 
-}  // namespace locator::test
+}  // namespace testsupport

@@ -9,7 +9,7 @@
 #include "locator/BrowserLauncher.h"
 #include "platform/Com.h"
 
-namespace locator::test {
+namespace testsupport {
 
 class FakeBrowser final : public platform::ComObject<IWebBrowser2> {
 public:
@@ -41,7 +41,7 @@ private:
     int* alive_;
 };
 
-class FakeLauncher final : public BrowserLauncher {
+class FakeLauncher final : public locator::BrowserLauncher {
 public:
     HRESULT CreateBrowser(platform::ComPtr<IWebBrowser2>* browser) override;
     bool IsBrowserWindow(IWebBrowser2* browser, HWND window) override;
@@ -61,4 +61,4 @@ public:
     std::vector<HWND> broughtToFront;
 };
 
-}  // namespace locator::test
+}  // namespace testsupport

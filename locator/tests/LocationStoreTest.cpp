@@ -3,7 +3,7 @@
 #include <string>
 
 #include "LoopbackHttpServer.h"
-#include "ScratchFolder.h"
+#include "LocatorFixture.h"
 #include "config/ConfigLocation.h"
 #include "config/DefaultDocument.h"
 #include "locator/LocationStore.h"
@@ -11,15 +11,15 @@
 
 namespace {
 
-class LocationStoreTest : public ScratchFolder {};
+class LocationStoreTest : public testsupport::LocatorFixture {};
 
 TEST_F(LocationStoreTest, CreatingTheKeyAddsNoValueAndKeepsAnExistingOne) {
-    ASSERT_FALSE(ConfigKeyExists());
+    ASSERT_FALSE(testsupport::LocationKeyExists());
     EXPECT_TRUE(locator::CreateConfigKey());
-    EXPECT_TRUE(ConfigKeyExists());
-    EXPECT_FALSE(ReadConfigValue());
+    EXPECT_TRUE(testsupport::LocationKeyExists());
+    EXPECT_FALSE(testsupport::ReadStoredLocation());
 
-    WriteConfigValue("/srv/palisar.xml");
+    StoreLocation("/srv/palisar.xml");
     EXPECT_TRUE(locator::CreateConfigKey());
     std::string stored;
     ASSERT_TRUE(locator::ReadStoredLocation(stored));
@@ -30,7 +30,7 @@ TEST_F(LocationStoreTest, StoresTheTextAsRegSzWithItsNul) {
     ASSERT_TRUE(locator::CreateConfigKey());
     const std::string location = "http://127.0.0.1:8080/dir/palisar.xml";
     ASSERT_TRUE(locator::StoreLocation(location));
-    const auto value = ReadConfigValue();
+    const auto value = testsupport::ReadStoredLocation();
     ASSERT_TRUE(value);
     EXPECT_EQ(value->type, REG_SZ);
     EXPECT_EQ(value->bytes, location + std::string(1, '\0'));
@@ -38,11 +38,11 @@ TEST_F(LocationStoreTest, StoresTheTextAsRegSzWithItsNul) {
 
 TEST_F(LocationStoreTest, StoringWithoutTheKeyCreatesNothing) {
     EXPECT_FALSE(locator::StoreLocation("/srv/palisar.xml"));
-    EXPECT_FALSE(ConfigKeyExists());
+    EXPECT_FALSE(testsupport::LocationKeyExists());
 }
 
 TEST_F(LocationStoreTest, AFailedWriteIsReportedAndKeepsTheOldValue) {
-    WriteConfigValue("/srv/old.xml");
+    StoreLocation("/srv/old.xml");
     // A folder where the registry writes its new file makes every write fail, while the
     // key still opens.
     std::filesystem::create_directories(platform::RegistryFolder() + "/HKEY_CURRENT_USER.reg.tmp");
@@ -53,7 +53,7 @@ TEST_F(LocationStoreTest, AFailedWriteIsReportedAndKeepsTheOldValue) {
 }
 
 TEST_F(LocationStoreTest, ALongerStoredValueReadsAsMissing) {
-    WriteConfigValue(std::string(config::kMaxLocationChars + 1, 'a'));
+    StoreLocation(std::string(config::kMaxLocationChars + 1, 'a'));
     std::string stored = "untouched";
     EXPECT_FALSE(locator::ReadStoredLocation(stored));
 }
@@ -73,7 +73,7 @@ TEST_F(LocationStoreTest, AValidDocumentBeyondTheLocationLengthIsRefused) {
     const auto folder = File(std::string(150, 'd')) / std::string(100, 'e');
     std::filesystem::create_directories(folder);
     const std::string path =
-        SaveDefaultDocument((folder / "palisar.xml").lexically_relative(folder_).string());
+        SaveDefaultDocument((folder / "palisar.xml").lexically_relative(user_.Path()).string());
     ASSERT_GT(path.size(), config::kMaxLocationChars);
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(locator::IsValidConfigLocation(path));

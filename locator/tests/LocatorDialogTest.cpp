@@ -13,7 +13,7 @@
 #include "DialogDriver.h"
 #include "FakeBrowser.h"
 #include "LoopbackHttpServer.h"
-#include "ScratchFolder.h"
+#include "LocatorFixture.h"
 #include "config/ConfigLocation.h"
 #include "config/DefaultDocument.h"
 #include "locator/LocatorDialog.h"
@@ -25,7 +25,9 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/WindowRegistry.h"
 
-namespace locator::test {
+namespace testsupport {
+
+using namespace locator;  // the code under test
 namespace {
 
 using platform::qt::RecordedFileDialogs;
@@ -34,17 +36,17 @@ using platform::qt::RecordedMessageBoxes;
 const QString kInvalidMessage =
     QStringLiteral("Invalid structure of Palisar XML file or invalid path to Palisar  XML file\n");
 
-class LocatorDialogTest : public ScratchFolder {
+class LocatorDialogTest : public testsupport::LocatorFixture {
 protected:
     void SetUp() override {
-        ScratchFolder::SetUp();
+        testsupport::LocatorFixture::SetUp();
         ResetSeams();
         // Any box the dialog shows is answered at once, so none can hold a test up.
-        for (int i = 0; i < 8; ++i) platform::qt::SetNextMessageBoxAnswer(IDOK);
+        platform::qt::AnswerMessageBoxesByDefault(true);
     }
     void TearDown() override {
         ResetSeams();
-        ScratchFolder::TearDown();
+        testsupport::LocatorFixture::TearDown();
     }
     static void ResetSeams() {
         platform::qt::ClearMessageBoxAnswers();
@@ -85,7 +87,7 @@ protected:
 TEST_F(LocatorDialogTest, OpensAsTheTemplateSaysWithTheStoredLocation) {
     // The stored location is shown, not loaded: it names no file, yet no message appears.
     const std::string stored = File("not-there.xml").string();
-    WriteConfigValue(stored);
+    StoreLocation(stored);
     const INT_PTR result = Run([&](TemplateDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Set Palisar Config file URL"));
         EXPECT_FALSE(d.windowIcon().isNull());
@@ -117,15 +119,15 @@ TEST_F(LocatorDialogTest, OpensAsTheTemplateSaysWithTheStoredLocation) {
 }
 
 TEST_F(LocatorDialogTest, WithoutAKeyItIsCreatedAndCancelLeavesNoValue) {
-    ASSERT_FALSE(ConfigKeyExists());
+    ASSERT_FALSE(testsupport::LocationKeyExists());
     const INT_PTR result = Run([&](TemplateDialog& d) {
-        EXPECT_TRUE(ConfigKeyExists());
+        EXPECT_TRUE(testsupport::LocationKeyExists());
         EXPECT_EQ(LocationText(d), QString());
         Press(d, IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_TRUE(ConfigKeyExists());
-    EXPECT_FALSE(ReadConfigValue());
+    EXPECT_TRUE(testsupport::LocationKeyExists());
+    EXPECT_FALSE(testsupport::ReadStoredLocation());
 }
 
 struct CancelCase {
@@ -137,14 +139,14 @@ struct CancelCase {
 class CancelTest : public LocatorDialogTest, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(CancelTest, EndsWithTwoAndTouchesNothing) {
-    WriteConfigValue("/srv/old.xml");
+    StoreLocation("/srv/old.xml");
     const std::string valid = SaveDefaultDocument("palisar.xml");
     const INT_PTR result = Run([&](TemplateDialog& d) {
         TypeLocation(d, QString::fromStdString(valid));
         GetParam().act(d);
     });
     EXPECT_EQ(result, IDCANCEL);
-    const auto value = ReadConfigValue();
+    const auto value = testsupport::ReadStoredLocation();
     ASSERT_TRUE(value);
     EXPECT_EQ(value->bytes, std::string("/srv/old.xml") + '\0');
     EXPECT_TRUE(RecordedMessageBoxes().empty());
@@ -163,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LocatorDialogTest, TheDefaultDocumentIsStoredAsTypedAndEndsWithOne) {
     const std::string path = SaveDefaultDocument("palisar.xml");
     EXPECT_EQ(TypeAndOk(path), IDOK);
-    const auto value = ReadConfigValue();
+    const auto value = testsupport::ReadStoredLocation();
     ASSERT_TRUE(value);
     EXPECT_EQ(value->type, REG_SZ);
     EXPECT_EQ(value->bytes, path + '\0');
@@ -179,7 +181,7 @@ TEST_F(LocatorDialogTest, EnterPressesOk) {
         if (!d.HasEnded()) Press(d, IDCANCEL);
     });
     EXPECT_EQ(result, IDOK);
-    ASSERT_TRUE(ReadConfigValue());
+    ASSERT_TRUE(testsupport::ReadStoredLocation());
 }
 
 class InvalidLocationTest;
@@ -217,8 +219,8 @@ TEST_P(InvalidLocationTest, ShowsTheMessageKeepsTheDialogOpenAndStoresNothing) {
     EXPECT_EQ(result, IDCANCEL);
     ExpectOneInvalidLocationMessage(shownBy);
     EXPECT_EQ(shownAfter, QString::fromStdString(text)) << "the field keeps its text";
-    EXPECT_TRUE(ConfigKeyExists());
-    EXPECT_FALSE(ReadConfigValue());
+    EXPECT_TRUE(testsupport::LocationKeyExists());
+    EXPECT_FALSE(testsupport::ReadStoredLocation());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "wait cursor restored";
 }
 
@@ -241,7 +243,7 @@ TEST_F(LocatorDialogTest, AnHttpUrlIsValidatedAndStoredExactlyAsTyped) {
     const std::string url = server.Url("/settings/palisar.xml");
     EXPECT_EQ(TypeAndOk(url), IDOK);
     EXPECT_EQ(server.LastRequestLine(), "GET /settings/palisar.xml HTTP/1.1");
-    const auto value = ReadConfigValue();
+    const auto value = testsupport::ReadStoredLocation();
     ASSERT_TRUE(value);
     EXPECT_EQ(value->bytes, url + '\0') << "no slash appended";
 }
@@ -260,18 +262,18 @@ TEST_F(LocatorDialogTest, AKeyThatCannotBeOpenedOnOkStoresNothingAndShowsNothing
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(RecordedMessageBoxes().empty());
-    EXPECT_FALSE(ConfigKeyExists()) << "OK creates no key";
+    EXPECT_FALSE(testsupport::LocationKeyExists()) << "OK creates no key";
 }
 
 TEST_F(LocatorDialogTest, AWriteThatFailsKeepsTheDialogOpen) {
-    WriteConfigValue("/srv/old.xml");
+    StoreLocation("/srv/old.xml");
     const std::string path = SaveDefaultDocument("palisar.xml");
     // A folder where the registry writes its new file: the key opens, the write fails.
     std::filesystem::create_directories(platform::RegistryFolder() + "/HKEY_CURRENT_USER.reg.tmp");
     bool stayedOpen = false;
     EXPECT_EQ(TypeAndOk(path, &stayedOpen), IDCANCEL);
     EXPECT_TRUE(stayedOpen);
-    const auto value = ReadConfigValue();
+    const auto value = testsupport::ReadStoredLocation();
     ASSERT_TRUE(value);
     EXPECT_EQ(value->bytes, std::string("/srv/old.xml") + '\0');
 }
@@ -302,7 +304,7 @@ TEST_F(LocatorDialogTest, BrowseChecksTheChosenFileBeforeItFillsTheField) {
     EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("typed.xml"), QStringLiteral("typed.xml"),
                                            QString::fromStdString(valid)}));
     ExpectOneInvalidLocationMessage(shownBy);
-    EXPECT_FALSE(ReadConfigValue()) << "browsing stores nothing";
+    EXPECT_FALSE(testsupport::ReadStoredLocation()) << "browsing stores nothing";
 
     const auto dialogs = RecordedFileDialogs();
     ASSERT_EQ(dialogs.size(), 3u);
@@ -339,8 +341,8 @@ TEST_F(LocatorDialogTest, CentresOnTheWorkAreaWithoutAnOwnerAndOnItsOwnerWithOne
 TEST_F(LocatorDialogTest, WithoutAWindowKitTheDialogCannotBeCreated) {
     platform::ScopedHostServices none(nullptr);
     EXPECT_EQ(RunLocator(launcher_), -1);
-    EXPECT_FALSE(ConfigKeyExists()) << "nothing ran";
+    EXPECT_FALSE(testsupport::LocationKeyExists()) << "nothing ran";
 }
 
 }  // namespace
-}  // namespace locator::test
+}  // namespace testsupport
