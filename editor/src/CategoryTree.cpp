@@ -1,5 +1,9 @@
 #include "editor/CategoryTree.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -8,6 +12,7 @@
 #include <string>
 
 #include "config/ConfigDocument.h"
+#include "editor/CategoryDropTarget.h"
 #include "editor/EditorResources.h"
 #include "platform/qt/IconRegistry.h"
 
@@ -46,6 +51,8 @@ CategoryTree::CategoryTree(QWidget* parent) : QTreeWidget(parent) {
     });
 }
 
+CategoryTree::~CategoryTree() = default;
+
 QTreeWidgetItem* CategoryTree::AddNode(QTreeWidgetItem* parent, const std::string& label, int image,
                                        int category) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
@@ -58,6 +65,7 @@ QTreeWidgetItem* CategoryTree::AddNode(QTreeWidgetItem* parent, const std::strin
 void CategoryTree::Fill(const config::ConfigDocument& document) {
     clear();
     general_ = schedule_ = sites_ = allowed_ = banned_ = nullptr;
+    dropHighlight_ = nullptr;
     struct TopLevel {
         const char* path;
         int image;
@@ -143,6 +151,71 @@ void CategoryTree::drawBranches(QPainter* painter, const QRect& rect,
     painter->drawLine(x, rect.top(), x, last ? y : rect.bottom());
     painter->drawLine(x, y, rect.right(), y);
     painter->restore();
+}
+
+void CategoryTree::SetDropTarget(std::unique_ptr<CategoryDropTarget> target) {
+    dropTarget_ = std::move(target);
+    setAcceptDrops(dropTarget_ != nullptr);
+    viewport()->setAcceptDrops(dropTarget_ != nullptr);
+}
+
+void CategoryTree::SetDropHighlight(QTreeWidgetItem* node) {
+    if (node == dropHighlight_) return;
+    if (dropHighlight_) viewport()->update(visualItemRect(dropHighlight_));
+    dropHighlight_ = node;
+    if (node) viewport()->update(visualItemRect(node));
+}
+
+void CategoryTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
+    if (dropHighlight_ == nullptr || itemFromIndex(index) != dropHighlight_) {
+        QTreeWidget::drawRow(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem highlighted = option;
+    highlighted.state |= QStyle::State_Selected | QStyle::State_Active;
+    QTreeWidget::drawRow(painter, highlighted, index);
+}
+
+namespace {
+
+// The answer to a drag event: the effect, or no drop.
+void Answer(QDropEvent* event, Qt::DropAction effect) {
+    if (effect == Qt::IgnoreAction) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    event->setDropAction(effect);
+    event->accept();
+}
+
+}  // namespace
+
+void CategoryTree::dragEnterEvent(QDragEnterEvent* event) {
+    if (!dropTarget_ || !dropTarget_->DragEnter(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    // Taking part: the move events that follow decide position by position.
+    event->acceptProposedAction();
+}
+
+void CategoryTree::dragMoveEvent(QDragMoveEvent* event) {
+    if (!dropTarget_) return event->ignore();
+    Answer(event, dropTarget_->DragOver(event->position().toPoint(), event->modifiers(),
+                                        event->possibleActions()));
+}
+
+void CategoryTree::dragLeaveEvent(QDragLeaveEvent* event) {
+    if (dropTarget_) dropTarget_->DragLeave();
+    event->accept();
+}
+
+void CategoryTree::dropEvent(QDropEvent* event) {
+    if (!dropTarget_) return event->ignore();
+    Answer(event, dropTarget_->Drop(event->mimeData(), event->position().toPoint(),
+                                    event->modifiers(), event->possibleActions()));
 }
 
 }  // namespace editor

@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "editor/CategoryDropTarget.h"
 #include "editor/CategoryTree.h"
 #include "editor/EditorResources.h"
 #include "editor/EditorStatusBar.h"
@@ -21,6 +22,7 @@
 #include "editor/ProgramFiles.h"
 #include "editor/TipsSetting.h"
 #include "editor/InstanceLauncher.h"
+#include "editor/SiteListView.h"
 #include "platform/InternetOption.h"
 #include "platform/qt/Accelerators.h"
 #include "platform/qt/FileDialog.h"
@@ -92,6 +94,11 @@ EditorFrame::EditorFrame(Options options)
             return static_cast<bool>(d.LoadDefault());
         };
     }
+    if (!options_.siteLists) {
+        options_.siteLists = [this](config::ConfigDocument&, bool allowedList, QWidget* parent) {
+            return std::make_unique<SiteListView>(*this, allowedList, parent);
+        };
+    }
 }
 
 EditorFrame::~EditorFrame() {
@@ -126,7 +133,9 @@ EditorFrame::CreateResult EditorFrame::Create() {
     if (winId() == 0 || windowHandle() == nullptr) return CreateResult::WindowFailed;
     // 7: the registered document, else the built-in default.
     if (!LoadDocument()) return CreateResult::InvalidResource;
-    // 8: the tree from the document; the right pane shows nothing until it selects a node.
+    // 8: the tree's drop target, and the tree from the document; the right pane shows
+    // nothing until it selects a node.
+    tree_->SetDropTarget(std::make_unique<CategoryDropTarget>(*this));
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &EditorFrame::ShowCategory);
     connect(tree_, &CategoryTree::SiteListMenuRequested, this,
             [this](const QPoint& at) { treeMenu_->exec(at); });
@@ -295,6 +304,10 @@ void EditorFrame::SetTitle(const std::optional<QString>& name) {
     setWindowTitle(name ? *name + QStringLiteral(" - ") + String(IDS_TITLE) : String(IDS_TITLE));
 }
 
+SiteListView* EditorFrame::ShownSiteListView() const {
+    return dynamic_cast<SiteListView*>(siteList_.get());
+}
+
 QWidget* EditorFrame::RightPaneWindow() const {
     if (rightPane_ == nullptr || rightPane_->layout()->count() == 0) return nullptr;
     return rightPane_->layout()->itemAt(0)->widget();
@@ -325,9 +338,8 @@ void EditorFrame::ShowCategory() {
             break;
         case CATEGORY_ALLOWED:
         case CATEGORY_BANNED:
-            if (options_.siteLists) {
-                siteList_ = options_.siteLists(document_, category == CATEGORY_ALLOWED, rightPane_);
-            }
+            siteList_ = options_.siteLists(document_, category == CATEGORY_ALLOWED, rightPane_);
+            if (siteList_) siteList_->Fill();
             window = siteList_ ? siteList_->Widget() : nullptr;
             break;
         default:

@@ -33,6 +33,9 @@ constexpr std::array kIcons = {
     IconFile{IDI_INTERNET, "internet.svg"},
     IconFile{IDI_WEB_PAGE, "web-page.svg"},
     IconFile{IDI_BANNED_PAGE, "banned-page.svg"},
+    IconFile{IDI_SORT_UP, "sort-up.svg"},
+    IconFile{IDI_SORT_DOWN, "sort-down.svg"},
+    IconFile{IDI_SITE, "site.svg"},
 };
 
 // Bitmap 1 of the toolbar, one picture per button in button order.

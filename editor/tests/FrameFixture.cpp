@@ -1,6 +1,7 @@
 #include "FrameFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
@@ -36,6 +37,8 @@ void FrameFixture::SetUp() {
     platform::qt::ClearRecordedMessageBoxes();
     platform::qt::ClearFileDialogAnswers();
     platform::qt::ClearRecordedFileDialogs();
+    // What an earlier test copied is not this test's clipboard.
+    QApplication::clipboard()->clear();
     // A box that no test answered would wait for a user forever.
     watchdog_ = new QTimer();
     watchdog_->setInterval(200);

@@ -313,16 +313,27 @@ TEST_F(PageTest, SitesNodeRefusesEveryCollapse) {
     EXPECT_TRUE(CategoryTree::AllowExpansionChange(false));
 }
 
-TEST_F(PageTest, SitesShowsAnEmptyPaneAndSoDoTheSiteListsWithTheirCommandsDisabled) {
+TEST_F(PageTest, SitesShowsAnEmptyPaneWithTheSiteCommandsDisabledAndTheListsShowTheirViews) {
     StartOn({});
-    for (int category : {CATEGORY_SITES, CATEGORY_ALLOWED, CATEGORY_BANNED}) {
+    const std::vector<int> siteCommands = {ID_SITE_NEW,     ID_SITE_MODIFY, ID_SITE_DELETE,
+                                           ID_EDIT_CUT,     ID_EDIT_COPY,   ID_EDIT_PASTE,
+                                           ID_SITE_OPEN,    ID_SITE_CHECK,  ID_EDIT_SELECT_ALL,
+                                           ID_SITES_EXPORT, ID_SITES_IMPORT};
+    Select(CATEGORY_SITES);
+    EXPECT_EQ(Frame().RightPaneWindow(), nullptr);
+    EXPECT_FALSE(Frame().General().HasWindow());
+    for (int id : siteCommands) EXPECT_FALSE(Frame().CommandState().IsEnabled(id)) << id;
+    // The default document's lists are empty: a list shows, with New, Export and Import.
+    for (int category : {CATEGORY_ALLOWED, CATEGORY_BANNED}) {
         Select(category);
-        EXPECT_EQ(Frame().RightPaneWindow(), nullptr) << category;
+        ASSERT_NE(Frame().ShownSiteList(), nullptr) << category;
+        EXPECT_EQ(Frame().RightPaneWindow(), Frame().ShownSiteList()->Widget());
+        EXPECT_EQ(Frame().ShownSiteList()->IsAllowedList(), category == CATEGORY_ALLOWED);
         EXPECT_FALSE(Frame().General().HasWindow());
-        for (int id :
-             {ID_SITE_NEW, ID_SITE_MODIFY, ID_SITE_DELETE, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
-              ID_SITE_OPEN, ID_SITE_CHECK, ID_EDIT_SELECT_ALL, ID_SITES_EXPORT, ID_SITES_IMPORT}) {
-            EXPECT_FALSE(Frame().CommandState().IsEnabled(id)) << category << " " << id;
+        for (int id : siteCommands) {
+            const bool enabled =
+                id == ID_SITE_NEW || id == ID_SITES_EXPORT || id == ID_SITES_IMPORT;
+            EXPECT_EQ(Frame().CommandState().IsEnabled(id), enabled) << category << " " << id;
         }
     }
 }

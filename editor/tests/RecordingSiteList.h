@@ -18,6 +18,7 @@ struct SiteListState {
     std::vector<int> commands;
     bool allowed = false;
     int made = 0;
+    int filled = 0;
 };
 
 class RecordingSiteList : public SiteListPane {
@@ -34,6 +35,7 @@ public:
     int ItemCount() const override { return state_.count; }
     bool ClipboardOffersSites() const override { return state_.clipboard; }
     void HandleCommand(int id) override { state_.commands.push_back(id); }
+    void Fill() override { ++state_.filled; }
 
 private:
     SiteListState& state_;

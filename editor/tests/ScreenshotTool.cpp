@@ -1,6 +1,8 @@
 // Saves pictures of the editor's frame showing each category, for looking at:
 //   quillet_screenshot <prefix> [width height]
-// writes <prefix>-general.png, -schedule.png, -sites.png and -menu.png. It runs on any
+// writes <prefix>-general.png, -schedule.png, -sites.png and -banned.png (a few banned
+// sites, sorted ascending, one of them with the failed mark, two selected while the tree
+// has the focus). It runs on any
 // platform plugin; under a real X server (xvfb-run) the pictures are taken from the screen,
 // so they show what the server drew. Use scratch XDG folders: it opens the registered
 // document like the program.
@@ -15,6 +17,8 @@
 #include "editor/CategoryTree.h"
 #include "editor/EditorFrame.h"
 #include "editor/EditorIcons.h"
+#include "editor/SiteListModel.h"
+#include "editor/SiteListView.h"
 #include "platform/HostServices.h"
 #include "platform/qt/QtHostServices.h"
 
@@ -62,6 +66,19 @@ int main(int argc, char** argv) {
         failures += !Save(frame, prefix + "-schedule.png");
         tree->setCurrentItem(tree->AllowedNode());
         failures += !Save(frame, prefix + "-sites.png");
+        for (const char* site : {"ads.example.net", "tracker.example.com", "banner.example.org",
+                                 "popups.example.info", "counter.example.biz"})
+            frame.Document().AddBanned(site);
+        frame.FailedHostList().Add("tracker.example.com");
+        frame.SetSortMode(1);
+        tree->setCurrentItem(tree->BannedNode());
+        if (editor::SiteListView* list = frame.ShownSiteListView()) {
+            const QModelIndex second = list->Model().index(1);
+            list->selectionModel()->select(second, QItemSelectionModel::Select);
+            list->selectionModel()->select(list->Model().index(3), QItemSelectionModel::Select);
+        }
+        tree->setFocus();
+        failures += !Save(frame, prefix + "-banned.png");
         tree->setCurrentItem(tree->GeneralNode());
         QApplication::quit();
     });

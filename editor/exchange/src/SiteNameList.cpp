@@ -189,7 +189,7 @@ void SiteNameList::Erase(std::size_t item) {
     Erase(items);
 }
 
-void SiteNameList::Sort(SortOrder order) {
+std::vector<std::uint32_t> SiteNameList::Sort(SortOrder order) {
     std::vector<std::uint32_t> permutation(names_.size());
     std::iota(permutation.begin(), permutation.end(), 0u);
     const bool ascending = order == SortOrder::Ascending;
@@ -206,6 +206,7 @@ void SiteNameList::Sort(SortOrder order) {
     names_ = std::move(names);
     hashes_ = std::move(hashes);
     Rebuild();
+    return permutation;
 }
 
 bool ImportNameList::Add(std::string_view name) {

@@ -139,7 +139,8 @@ TEST(SiteNameListTest, EditsKeepTheIndexTrue) {
 
 TEST(SiteNameListTest, SortIsStableForNamesEqualIgnoringCase) {
     SiteNameList list = Of({"b", "A", "c", "a", "B"});
-    list.Sort(SortOrder::Ascending);
+    // Where each sorted item came from, so a model can carry its rows' state along.
+    EXPECT_THAT(list.Sort(SortOrder::Ascending), ElementsAre(1u, 3u, 0u, 4u, 2u));
     EXPECT_THAT(list.Names(), ElementsAre("A", "a", "b", "B", "c"));
     EXPECT_EQ(list.Find("a"), 0u);
     EXPECT_EQ(list.FindAfter("a", 0), 1u);

@@ -10,10 +10,14 @@
 // Between events, at the moment the event loop is about to wait, the idle pass shows the
 // offline state and brings the toolbar up to date; no timer runs.
 //
-// The seams for the parts that come with the site lists and the checker: the site-list
-// slot (SiteListPane.h, through Options), the site commands' route to it (OnCommand), and
-// Post, the queued call on the frame's thread that the checker's four messages
-// (UWM_CHECK_RESULT ... UWM_CHECK_STEP) take as well.
+// The site lists: the right pane's site-list slot (SiteListPane.h) holds a SiteListView
+// while the Allowed or Banned node is selected; the site commands go to it (OnCommand).
+// The frame keeps what the two views share: sortMode and failedHosts. The tree takes drops
+// through its CategoryDropTarget.
+//
+// The seam for the hyperlink checker: Post, the queued call on the frame's thread that its
+// four messages (UWM_CHECK_RESULT ... UWM_CHECK_STEP) take, with MarkSite and FindSite of
+// the shown view (ShownSiteListView) and the frame's FailedHostList / IsFailedHost.
 #pragma once
 
 #include <QMainWindow>
@@ -27,6 +31,7 @@
 #include "config/ConfigDocument.h"
 #include "editor/CommandState.h"
 #include "editor/CommandTable.h"
+#include "editor/FailedHosts.h"
 #include "editor/GeneralPage.h"
 #include "editor/SchedulePage.h"
 #include "editor/SiteListPane.h"
@@ -44,6 +49,7 @@ namespace editor {
 
 class CategoryTree;
 class EditorStatusBar;
+class SiteListView;
 
 class EditorFrame : public QMainWindow {
     Q_OBJECT
@@ -52,7 +58,7 @@ public:
     struct Options {
         // Loads the built-in default document (ConfigDocument::LoadDefault unless replaced).
         std::function<bool(config::ConfigDocument&)> loadDefault;
-        // Makes the views of the site lists; none: the right pane stays empty for them.
+        // Makes the views of the site lists; none: SiteListViews.
         SiteListPaneFactory siteLists;
         // Where the tips file and the help pages are looked for, in order; empty: beside
         // the program, then in its installed data folder.
@@ -101,6 +107,15 @@ public:
     GeneralPage& General() { return general_; }
     SchedulePage& Schedule() { return schedule_; }
     SiteListPane* ShownSiteList() const { return siteList_.get(); }
+    // The shown SiteListView, null when no list (or another kind of pane) is shown.
+    SiteListView* ShownSiteListView() const;
+    // sortMode, shared by both views: 0 not sorted, 1 ascending, 2 descending.
+    int SortMode() const { return sortMode_; }
+    void SetSortMode(int mode) { sortMode_ = mode; }
+    // failedHosts, kept for the whole run.
+    FailedHosts& FailedHostList() { return failedHosts_; }
+    const FailedHosts& FailedHostList() const { return failedHosts_; }
+    bool IsFailedHost(std::string_view name) const { return failedHosts_.Contains(name); }
     // The main menu's action of a command, the toolbar's, null when there is none.
     QAction* MenuAction(int id) const;
     QAction* ToolbarAction(int id) const;
@@ -165,6 +180,8 @@ private:
     GeneralPage general_;
     SchedulePage schedule_;
     std::unique_ptr<SiteListPane> siteList_;
+    int sortMode_ = 0;
+    FailedHosts failedHosts_;
     int shownCategory_ = 0;
     bool toolbarShown_ = true;
     platform::qt::AcceleratorTable* accelerators_ = nullptr;

@@ -106,6 +106,9 @@ inline constexpr int IDI_SETTINGS_FOLDER = 137;  // tree image 0
 inline constexpr int IDI_INTERNET = 47;          // tree image 2
 inline constexpr int IDI_WEB_PAGE = 32545;       // tree image 3
 inline constexpr int IDI_BANNED_PAGE = 202;      // tree image 4: a web page with a red cross
+inline constexpr int IDI_SORT_UP = 206;          // site list header: sorted ascending
+inline constexpr int IDI_SORT_DOWN = 207;        // site list header: sorted descending
+inline constexpr int IDI_SITE = 208;             // every item of a site list: a page with a globe
 // The ten toolbar images (bitmap 1), in button order, registered under these ids.
 inline constexpr int IDB_TOOLBAR_FIRST = 0x7000;
 inline constexpr int kToolbarImages = 10;
@@ -131,6 +134,8 @@ inline constexpr char kErrorWritingFile[] = "Error writing file!\n";
 inline constexpr char kErrorLoadingFile[] = "Error loading file!\n";
 inline constexpr char kInvalidResource[] = "Invalid resource";
 inline constexpr char kXmlFilter[] = "XML Files (*.xml)";
+inline constexpr char kHtmlFilter[] = "HTML Document(*.htm;*.html;*.shtml;*.shtm)";
+inline constexpr char kTextFilter[] = "Text Files(*.txt)";
 
 // The string with this id (string table and command prompts), or nullptr when there is none.
 const char* LoadEditorString(UINT id);

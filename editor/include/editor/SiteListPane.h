@@ -1,11 +1,11 @@
 // The right pane's site-list slot: what the frame needs of the view of the Allowed or the
-// Banned list while that view is shown. The frame creates a view through the factory it was
-// given when the Allowed or Banned node is selected, evaluates the site commands from it
-// (UpdateSiteCommands) and hands it the site commands it receives.
+// Banned list while that view is shown. The frame creates a view through its factory when
+// the Allowed or Banned node is selected and fills it, evaluates the site commands from it
+// (UpdateSiteCommands) and hands it the site commands it receives. After Open it puts a
+// new, empty view in the old one's place.
 //
-// A frame without a factory shows an empty right pane for the two lists; the site commands
-// then stay disabled, and arriving through their keys or menus they do nothing, as every
-// site command does while no list is shown.
+// The frame's own factory makes a SiteListView (SiteListView.h); tests of the frame's side
+// of the slot give it another.
 #pragma once
 
 #include <QWidget>
@@ -33,10 +33,12 @@ public:
     // A site command while this view is shown: ID_SITE_NEW to ID_SITE_CHECK, the clipboard
     // commands, Select All, Export and Import.
     virtual void HandleCommand(int id) = 0;
+    // FillSiteListView: the list's entries from the document.
+    virtual void Fill() = 0;
 };
 
-// Makes and fills the view of one list of `document` as a child of `parent`; null when it
-// cannot be made (the right pane then stays empty).
+// Makes the (empty, hidden) view of one list of `document` as a child of `parent`; null
+// when it cannot be made (the right pane then stays empty).
 using SiteListPaneFactory = std::function<std::unique_ptr<SiteListPane>(
     config::ConfigDocument& document, bool allowedList, QWidget* parent)>;
 

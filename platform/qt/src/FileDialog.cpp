@@ -2,15 +2,21 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
 namespace platform::qt {
 namespace {
 
+struct SeamAnswer {
+    std::optional<QString> path;
+    int filter = 0;
+};
+
 struct Seam {
     std::mutex mutex;
-    std::deque<std::optional<QString>> answers;
+    std::deque<SeamAnswer> answers;
     std::vector<FileDialogOptions> recorded;
 };
 Seam& TheSeam() {
@@ -19,23 +25,39 @@ Seam& TheSeam() {
 }
 
 // The seam's answer, if one is queued.
-std::optional<std::optional<QString>> TakeSeamAnswer(const FileDialogOptions& options) {
+std::optional<SeamAnswer> TakeSeamAnswer(const FileDialogOptions& options) {
     Seam& seam = TheSeam();
     std::lock_guard lock(seam.mutex);
     if (seam.answers.empty()) return std::nullopt;
-    std::optional<QString> answer = seam.answers.front();
+    SeamAnswer answer = seam.answers.front();
     seam.answers.pop_front();
     seam.recorded.push_back(options);
     return answer;
 }
 
-std::optional<QString> Run(QWidget* parent, const FileDialogOptions& options, bool open) {
+// The platform writes a filter's patterns apart from its text and separates them with ";"
+// ("HTML Document(*.htm;*.html)"); Qt reads the patterns from the text's parentheses,
+// separated by blanks. The text keeps its words; the patterns get Qt's separator.
+QString QtNameFilter(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf('(');
+    if (open < 0 || !filter.endsWith(')')) return filter;
+    QString patterns = filter.mid(open + 1, filter.size() - open - 2);
+    patterns.replace(';', ' ');
+    return filter.left(open) + '(' + patterns + ')';
+}
+
+std::optional<QString> Run(QWidget* parent, const FileDialogOptions& options, bool open,
+                           int* chosenFilter) {
+    if (chosenFilter) *chosenFilter = 0;
     if (auto seamAnswer = TakeSeamAnswer(options)) {
-        if (!*seamAnswer) return std::nullopt;
-        return ApplyDefaultExtension(**seamAnswer, options.defaultExtension);
+        if (!seamAnswer->path) return std::nullopt;
+        if (chosenFilter) *chosenFilter = seamAnswer->filter;
+        return ApplyDefaultExtension(*seamAnswer->path, options.defaultExtension);
     }
     QFileDialog dialog(parent, options.title, options.initialPath);
-    dialog.setNameFilters(options.filters);
+    QStringList filters;
+    for (const QString& filter : options.filters) filters << QtNameFilter(filter);
+    dialog.setNameFilters(filters);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open && options.mustExist ? QFileDialog::ExistingFile
                                                  : QFileDialog::AnyFile);
@@ -44,6 +66,10 @@ std::optional<QString> Run(QWidget* parent, const FileDialogOptions& options, bo
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
+    if (chosenFilter) {
+        *chosenFilter =
+            std::max<int>(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+    }
     return ApplyDefaultExtension(chosen.front(), options.defaultExtension);
 }
 
@@ -58,18 +84,20 @@ QString ApplyDefaultExtension(const QString& path, const QString& extension) {
     return path + "." + extension;
 }
 
-std::optional<QString> GetOpenFileName(QWidget* parent, const FileDialogOptions& options) {
-    return Run(parent, options, true);
+std::optional<QString> GetOpenFileName(QWidget* parent, const FileDialogOptions& options,
+                                       int* chosenFilter) {
+    return Run(parent, options, true, chosenFilter);
 }
 
-std::optional<QString> GetSaveFileName(QWidget* parent, const FileDialogOptions& options) {
-    return Run(parent, options, false);
+std::optional<QString> GetSaveFileName(QWidget* parent, const FileDialogOptions& options,
+                                       int* chosenFilter) {
+    return Run(parent, options, false, chosenFilter);
 }
 
-void SetNextFileDialogAnswer(std::optional<QString> answer) {
+void SetNextFileDialogAnswer(std::optional<QString> answer, int filter) {
     Seam& seam = TheSeam();
     std::lock_guard lock(seam.mutex);
-    seam.answers.push_back(std::move(answer));
+    seam.answers.push_back(SeamAnswer{std::move(answer), filter});
 }
 
 void ClearFileDialogAnswers() {

@@ -1,5 +1,11 @@
-// The file dialog and shell-open seams, and the default extension rule.
+// The file dialog and shell-open seams, the default extension rule, and the filters of the
+// real file dialog.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 
 #include "QtTestApp.h"
 #include "platform/qt/FileDialog.h"
@@ -26,6 +32,52 @@ TEST(FileDialogSeam, NextAnswerIsReturnedWithTheDefaultExtension) {
     ASSERT_EQ(recorded.size(), 2u);
     EXPECT_EQ(recorded[0].filters, QStringList{"XML Files (*.xml)"});
     EXPECT_TRUE(recorded[0].mustExist);
+}
+
+TEST(FileDialogSeam, TheChosenFilterIsReported) {
+    qttest::App();
+    FileDialogOptions options;
+    options.filters = {"XML Files (*.xml)", "Text Files(*.txt)"};
+    int filter = -1;
+    platform::qt::SetNextFileDialogAnswer(QString("/tmp/sites.txt"), 1);
+    EXPECT_EQ(platform::qt::GetSaveFileName(nullptr, options, &filter), QString("/tmp/sites.txt"));
+    EXPECT_EQ(filter, 1);
+    platform::qt::SetNextFileDialogAnswer(std::nullopt, 1);
+    EXPECT_EQ(platform::qt::GetSaveFileName(nullptr, options, &filter), std::nullopt);
+    EXPECT_EQ(filter, 0) << "nothing chosen";
+}
+
+// The real dialog: Qt gets the filters with blanks between the patterns (the platform's
+// form has ";"), and the filter the user picked comes back as its index.
+TEST(FileDialog, FiltersReachQtInItsFormAndThePickedOneComesBack) {
+    qttest::App();
+    platform::qt::ClearFileDialogAnswers();
+    FileDialogOptions options;
+    options.title = "Export Sites";
+    options.filters = {"XML Files (*.xml)", "HTML Document(*.htm;*.html;*.shtml;*.shtm)",
+                       "Text Files(*.txt)"};
+    options.defaultExtension = "xml";
+    options.promptOverwrite = false;
+    options.initialPath = QDir::tempPath();
+    QStringList shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        poll.stop();
+        shown = dialog->nameFilters();
+        dialog->selectNameFilter(shown.value(1));
+        dialog->selectFile(QDir::tempPath() + "/palisar-sites");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    poll.start(10);
+    int filter = -1;
+    const std::optional<QString> chosen = platform::qt::GetSaveFileName(nullptr, options, &filter);
+    EXPECT_EQ(shown, QStringList({"XML Files (*.xml)", "HTML Document(*.htm *.html *.shtml *.shtm)",
+                                  "Text Files(*.txt)"}));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(filter, 1);
+    EXPECT_TRUE(chosen->startsWith(QDir::tempPath() + "/palisar-sites.")) << chosen->toStdString();
 }
 
 TEST(FileDialogSeam, DefaultExtensionIsAddedOnlyToNamesWithoutOne) {

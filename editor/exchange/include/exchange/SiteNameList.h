@@ -81,8 +81,9 @@ public:
     std::size_t Erase(std::span<const std::size_t> items);
     void Erase(std::size_t item);
     // Orders the items by the case-insensitive comparison; items that compare equal keep
-    // their order.
-    void Sort(SortOrder order);
+    // their order. Returns where each item came from: item i of the sorted list was item
+    // result[i] before (what a list model needs to carry its per-row state along).
+    std::vector<std::uint32_t> Sort(SortOrder order);
 
 private:
     struct Slot {

@@ -3,7 +3,8 @@
 //
 // Kept: a title, one or more filters in Qt's form ("XML Files (*.xml)"), a default
 // extension appended when the chosen name has none, "file must exist" (and its folder) for
-// open, "prompt before overwrite" for save, an initial folder or file.
+// open, "prompt before overwrite" for save, an initial folder or file, and which filter
+// was chosen when the dialog closed (nFilterIndex, counted here from 0).
 #pragma once
 
 #include <QString>
@@ -23,13 +24,17 @@ struct FileDialogOptions {
     bool promptOverwrite = true;  // save
 };
 
-// nullopt when the user cancels.
-std::optional<QString> GetOpenFileName(QWidget* parent, const FileDialogOptions& options);
-std::optional<QString> GetSaveFileName(QWidget* parent, const FileDialogOptions& options);
+// nullopt when the user cancels. chosenFilter, when given, receives the index in
+// options.filters of the filter chosen when the dialog closed (0 when there is none).
+std::optional<QString> GetOpenFileName(QWidget* parent, const FileDialogOptions& options,
+                                       int* chosenFilter = nullptr);
+std::optional<QString> GetSaveFileName(QWidget* parent, const FileDialogOptions& options,
+                                       int* chosenFilter = nullptr);
 
-// Test seam: the next file dialog answers `answer` (nullopt = the user cancels), without
-// showing. Answers queue up. The default extension still applies to a chosen name.
-void SetNextFileDialogAnswer(std::optional<QString> answer);
+// Test seam: the next file dialog answers `answer` (nullopt = the user cancels) with the
+// filter `filter` chosen, without showing. Answers queue up. The default extension still
+// applies to a chosen name.
+void SetNextFileDialogAnswer(std::optional<QString> answer, int filter = 0);
 void ClearFileDialogAnswers();
 // Options of every dialog answered through the seam, oldest first.
 std::vector<FileDialogOptions> RecordedFileDialogs();
