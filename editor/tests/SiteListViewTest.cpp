@@ -430,6 +430,31 @@ TEST_F(SiteListViewTest, SiteCommandsAreEvaluatedWhenTheSelectionChangesAndBefor
     EXPECT_EQ(view.SelectedCount(), 2);
 }
 
+TEST_F(SiteListViewTest, KeysPressedInTheViewGiveTheirCommandsOnce) {
+    StartWithSites({"a.example", "b.example", "c.example"}, {});
+    SiteListView& view = Show(CATEGORY_ALLOWED);  // c b a
+    view.setFocus();
+    SelectItems({0, 2});
+    view.selectionModel()->setCurrentIndex(view.Model().index(0), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(QApplication::focusWidget(), &view);
+    // Ctrl+C copies the sites; the view's own copy of its current item does not follow.
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    Settle();
+    ASSERT_NE(QApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->text(), "c.example\r\na.example");
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(view.SelectedCount(), 3);
+    Answer(IDNO);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(Boxes().size(), 1u);
+    QTest::keyClick(&view, Qt::Key_Insert);
+    Settle();
+    EXPECT_EQ(view.EditedItem(), 3);
+    EXPECT_EQ(view.SiteName(3), SiteListView::DefaultSite(true));
+}
+
 TEST_F(SiteListViewTest, TheSelectionStaysVisibleWithoutFocus) {
     StartWithSites({"a.example"}, {});
     SiteListView& view = Show(CATEGORY_ALLOWED);
