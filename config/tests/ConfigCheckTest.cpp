@@ -1,6 +1,6 @@
 // palisar-configcheck, run as the main job runs it: its texts on standard output stay as
 // they are, and why a document does not load goes to standard error.
-#include "ScratchHome.h"
+#include "testsupport/SettingsFixture.h"
 
 #include "config/DefaultDocument.h"
 
@@ -25,7 +25,7 @@ struct Outcome {
     std::string err;
 };
 
-class ConfigCheckTest : public ScratchHome {
+class ConfigCheckTest : public testsupport::SettingsFixture {
 protected:
     std::string Read(const std::string& name) const {
         std::ifstream in(File(name));
