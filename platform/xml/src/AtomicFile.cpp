@@ -1,15 +1,15 @@
 #include "AtomicFile.h"
 
+#include "StaleTempFiles.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 namespace platform::xml_detail {
 namespace {
@@ -30,21 +30,16 @@ Unexpected ErrnoFailure(int error, const std::string& prefix = {}) {
 class PendingFile {
 public:
     PendingFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    // A file that failed goes while its lock is still held.
     ~PendingFile() {
-        if (fd_ >= 0) ::close(fd_);
         if (!committed_) ::unlink(path_.c_str());
+        if (fd_ >= 0) ::close(fd_);
     }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
-    // 0 or the errno of the failed close.
-    int Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
     void Commit() { committed_ = true; }
 
 private:
@@ -66,16 +61,6 @@ int WriteAll(int fd, std::string_view data) {
     return 0;
 }
 
-std::string RandomSuffix() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device device;
-    const unsigned long long value = (static_cast<unsigned long long>(device()) << 32) ^ device() ^
-                                     static_cast<unsigned long long>(counter++ * 0x9E3779B9u);
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", value);
-    return text;
-}
-
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -87,6 +72,10 @@ void SyncFolder(const std::string& folder) {
 
 Result<void> WriteFileAtomically(const std::string& path, std::string_view data) {
     if (path.empty()) return Failure(ErrorKind::BadLocation, "no file name");
+    // The kernel would stop reading the path at a NUL and write another file.
+    if (path.find('\0') != std::string::npos) {
+        return Failure(ErrorKind::BadLocation, "the path holds a NUL byte");
+    }
     if (path.back() == '/') return Failure(ErrorKind::BadLocation, "no file name after the folder");
 
     std::string target = path;
@@ -118,12 +107,15 @@ Result<void> WriteFileAtomically(const std::string& path, std::string_view data)
         slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
 
+    // What interrupted saves left here goes first (StaleTempFiles.h).
+    RemoveStaleTempFiles(folder);
+
     // Created like mkstemp (O_EXCL, unguessable name) but with mode 0644, so a new file
     // gets 0644 less the umask from the kernel, without reading the process umask.
     int fd = -1;
     std::string tempPath;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tempPath = folder + "/." + base + "." + RandomSuffix() + ".tmp";
+        tempPath = folder + "/" + TempFileName(base);
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     exists ? 0600 : 0644);
         if (fd < 0 && errno != EEXIST) {
@@ -138,11 +130,15 @@ Result<void> WriteFileAtomically(const std::string& path, std::string_view data)
     }
     if (fd < 0) return Failure(ErrorKind::Io, "cannot create a temporary file in " + folder);
     PendingFile pending(fd, tempPath);
+    // Held until the file is renamed (the descriptor closes after that), so that no other
+    // save takes this file for one an interrupted save left behind. A file system without
+    // flock still has the age rule.
+    ::flock(pending.fd(), LOCK_EX | LOCK_NB);
 
     if (exists && ::fchmod(pending.fd(), st.st_mode & 07777) != 0) return ErrnoFailure(errno);
     if (const int error = WriteAll(pending.fd(), data)) return ErrnoFailure(error);
+    // Write errors that a close would report show here already.
     if (::fsync(pending.fd()) != 0) return ErrnoFailure(errno);
-    if (const int error = pending.Close()) return ErrnoFailure(error);
     if (::rename(pending.path().c_str(), target.c_str()) != 0) return ErrnoFailure(errno);
     pending.Commit();
     SyncFolder(folder);
