@@ -14,6 +14,10 @@ namespace {
 
 // The engine saves to local paths only: a file URL names one, other URLs cannot be saved.
 platform::Result<std::string> SavePath(const std::string& location) {
+    // The kernel would stop reading the path at a NUL and write another file.
+    if (location.find('\0') != std::string::npos) {
+        return platform::Unexpected(platform::ErrorKind::BadLocation, "the path holds a NUL byte");
+    }
     std::array<char, kCrackHostBufferChars> host{};
     URL_COMPONENTSA parts;
     parts.lpszHostName = host.data();

@@ -305,6 +305,33 @@ TEST_F(ConfigDocumentTest, FailedSaveChangesNothing) {
     EXPECT_TRUE(doc.Location().empty());
 }
 
+// A NUL would end the path where the kernel reads it: "…/a.xml\0/elsewhere.xml" would
+// write a.xml and report success.
+TEST_F(ConfigDocumentTest, PathsHoldingANulAreRefused) {
+    const std::string withNul = File("a.xml").string() + std::string(1, '\0') + "/elsewhere.xml";
+    ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadDefault());
+    for (const std::string& path : {withNul, "file://" + withNul}) {
+        const platform::Result<void> saved = doc.Save(path);
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().Message(), "the path holds a NUL byte");
+        EXPECT_FALSE(doc.SaveAndNotify(path));
+    }
+    EXPECT_FALSE(std::filesystem::exists(File("a.xml")));
+    EXPECT_TRUE(doc.Location().empty());
+
+    const std::string saved = File("a.xml").string();
+    ASSERT_TRUE(doc.Save(saved));
+    ConfigDocument other;
+    for (const std::string& location : {saved + std::string(1, '\0') + "x", "file://" + withNul}) {
+        const platform::Result<void> loaded = other.Load(location);
+        ASSERT_FALSE(loaded);
+        EXPECT_NE(loaded.error().Message().find("NUL byte"), std::string::npos)
+            << loaded.error().Message();
+    }
+    EXPECT_TRUE(other.Location().empty());
+}
+
 TEST_F(ConfigDocumentTest, SaveToFileUrlWritesThatFile) {
     ConfigDocument doc;
     ASSERT_TRUE(doc.LoadDefault());

@@ -227,6 +227,8 @@ std::string LargerThan(std::size_t maxBytes) {
 }
 
 bool FileUrlToPath(std::string_view url, std::string& path) {
+    // A NUL would cut the path short when it reaches the kernel, written or escaped.
+    if (url.find('\0') != std::string_view::npos) return false;
     const std::string_view scheme = SchemeOf(url);
     if (!EqualsAsciiNoCase(scheme, "file")) return false;
     std::string_view rest = url.substr(scheme.size() + 1);

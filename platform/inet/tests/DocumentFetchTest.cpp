@@ -90,6 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FileUrlCase{"PlainPath", "/a/b.xml", false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FileUrlToPathNulTest, ANulWrittenAsItIsIsRefusedToo) {
+    std::string path = "untouched";
+    EXPECT_FALSE(FileUrlToPath(std::string("file:///a.xml\0/b.xml", 20), path));
+    EXPECT_EQ(path, "untouched");
+}
+
 // ---- local reads --------------------------------------------------------------------
 
 TEST_F(DocumentFetchTest, ReadsLocalPathsAndFileUrlsByteForByte) {

@@ -112,13 +112,27 @@ XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept = default;
 
 namespace {
 Unexpected NoDocument() { return Unexpected(ErrorKind::Invalid, "no document (moved away)"); }
+
+// A location as a message can carry it: a NUL (refused anyway) shown as "\0".
+std::string Printable(std::string_view location) {
+    std::string text;
+    for (const char c : location) {
+        if (c == '\0') {
+            text += "\\0";
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
 }  // namespace
 
 Result<void> XmlDocument::Load(std::string_view location) {
     if (!impl_) return NoDocument();
     // Every cause names the location first, when there is one to name.
     const auto at = [location](Error&& error) {
-        return Unexpected(location.empty() ? std::move(error) : std::move(error).Context(location));
+        return Unexpected(location.empty() ? std::move(error)
+                                           : std::move(error).Context(Printable(location)));
     };
     FetchLimits limits;
     limits.maxBytes = kMaxDocumentBytes;
@@ -146,7 +160,7 @@ Result<void> XmlDocument::Save(const std::string& path) const {
     const std::string text = ToString();
     if (text.empty()) return Unexpected(ErrorKind::Io, "the document could not be written out");
     if (auto written = xml_detail::WriteFileAtomically(path, text); !written) {
-        return Unexpected(std::move(written).error().Context(path));
+        return Unexpected(std::move(written).error().Context(Printable(path)));
     }
     return Ok();
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +141,9 @@ TEST_F(XmlSaveTest, UnwritablePlacesFailWithoutLeavingFilesAndSayWhy) {
          "/proc/palisar-save-test.xml: cannot create a temporary file in /proc: No such file or "
          "directory"},
         {"", ": no file name"},
+        // The kernel would take "…/a.xml" and report success.
+        {(dir_ / "a.xml").string() + std::string(1, '\0') + "/elsewhere.xml",
+         (dir_ / "a.xml").string() + "\\0/elsewhere.xml: the path holds a NUL byte"},
     };
     for (const auto& place : places) {
         const Result<void> saved = doc_.Save(place.place);
@@ -210,6 +215,62 @@ TEST_F(XmlSaveTest, WritableFileInAFolderThatIsNotWritableIsNotReplaced) {
                ReadFile(file) == "old content";
     });
     ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+}
+
+// What an interrupted save left behind: a hidden temporary file as large as the document.
+// The next save into the folder removes ours when they are stale and no writer holds them.
+TEST_F(XmlSaveTest, StaleTemporaryFilesOfInterruptedSavesGoAtTheNextSave) {
+    const auto make = [&](const std::string& name, bool stale) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path) << "left behind";
+        if (stale) {
+            const timespec twoMinutesAgo{::time(nullptr) - 120, 0};
+            const timespec times[2] = {twoMinutesAgo, twoMinutesAgo};
+            EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
+        return path;
+    };
+    make(".config.xml.0123456789abcdef.tmp", true);
+    make(".other.xml.fedcba9876543210.tmp", true);    // another document's, same pattern
+    make(".config.xml.1111111111111111.tmp", false);  // too young: a save may be at work
+    const fs::path held = make(".config.xml.2222222222222222.tmp", true);
+    make("config.xml.3333333333333333.tmp", true);  // not hidden: not our pattern
+    make(".config.xml.tmp", true);
+    make(".config.xml.ABCDEF0123456789.tmp", true);
+    make(".config.xml.444444444444444.tmp", true);  // fifteen digits
+    fs::create_directory(dir_ / ".dir.xml.5555555555555555.tmp");
+    fs::create_symlink(dir_ / "config.xml", dir_ / ".link.xml.6666666666666666.tmp");
+
+    // A live writer holds its lock however long it takes.
+    const int writer = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    ASSERT_TRUE(doc_.Save((dir_ / "config.xml").string()));
+    ::close(writer);
+
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{
+                                 "config.xml",
+                                 ".config.xml.1111111111111111.tmp",
+                                 ".config.xml.2222222222222222.tmp",
+                                 "config.xml.3333333333333333.tmp",
+                                 ".config.xml.tmp",
+                                 ".config.xml.ABCDEF0123456789.tmp",
+                                 ".config.xml.444444444444444.tmp",
+                                 ".dir.xml.5555555555555555.tmp",
+                                 ".link.xml.6666666666666666.tmp",
+                             }));
+}
+
+TEST_F(XmlSaveTest, StaleTemporaryFilesOfAnotherUserStay) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    const fs::path theirs = dir_ / ".config.xml.0123456789abcdef.tmp";
+    std::ofstream(theirs) << "someone else's";
+    const timespec old{::time(nullptr) - 120, 0};
+    const timespec times[2] = {old, old};
+    ASSERT_EQ(::utimensat(AT_FDCWD, theirs.c_str(), times, 0), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(doc_.Save((dir_ / "config.xml").string()));
+    EXPECT_TRUE(fs::exists(theirs));
 }
 
 TEST_F(XmlSaveTest, EmptyDocumentIsNotSavedOverAFile) {

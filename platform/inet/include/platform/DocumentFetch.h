@@ -45,7 +45,7 @@ enum class FetchResult { Ok, NotFound, TooLarge, NetworkError, BadLocation };
 // Converts a file: URL to a local path ("file:///a/b%20c.xml" -> "/a/b c.xml").
 // Accepts an empty host, "localhost" (any case) or no authority ("file:/a.xml"); a query
 // or fragment is not part of the path. Returns false for a file URL naming another host,
-// a path that is not absolute, malformed escapes and an escaped NUL; path is then
+// a path that is not absolute, malformed escapes and a NUL, escaped or not; path is then
 // untouched.
 bool FileUrlToPath(std::string_view url, std::string& path);
 
