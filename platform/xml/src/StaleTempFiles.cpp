@@ -20,8 +20,9 @@ constexpr std::string_view kExtension = ".tmp";
 std::string RandomSuffix() {
     static std::atomic<unsigned> counter{0};
     std::random_device device;
-    const unsigned long long value =
-        (static_cast<unsigned long long>(device()) << 32) ^ device() ^ (counter++ * 0x9E3779B9u);
+    // The counter's product wraps on purpose: it only mixes.
+    const unsigned long long value = (static_cast<unsigned long long>(device()) << 32) ^ device() ^
+                                     static_cast<unsigned long long>(counter++ * 0x9E3779B9u);
     char text[kSuffixDigits + 1];
     std::snprintf(text, sizeof text, "%016llx", value);
     return text;
