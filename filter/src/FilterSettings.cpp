@@ -40,13 +40,6 @@ platform::Result<void> ReadList(const config::ConfigDocument& document, const ch
     return platform::Ok();
 }
 
-// Why the configured document could not be loaded.
-platform::Result<void> LoadConfigured(config::ConfigDocument& document) {
-    if (document.LoadConfigured()) return platform::Ok();
-    return platform::Unexpected(platform::ErrorKind::NotFound,
-                                "no valid settings document at the configured location");
-}
-
 }  // namespace
 
 // Everything a load reads, gathered with no lock held and moved in at once.
@@ -105,7 +98,9 @@ platform::Result<void> FilterSettings::LoadSettings() {
         auto document = std::make_unique<config::ConfigDocument>();
         Loaded next;
         auto rules = std::make_unique<HostRules>();
-        result = LoadConfigured(*document);
+        // The document says why it could not be loaded (no location, a fetch or parse
+        // error, a missing element).
+        result = document->LoadConfigured();
         if (result) {
             next.mode = document->GetInt("Palisar/general/mode");
             next.banners = document->GetBool("Palisar/general/banners");

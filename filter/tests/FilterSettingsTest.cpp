@@ -267,6 +267,37 @@ TEST_F(FilterSettingsTest, MissingLocationFailsAndRestrictsNothing) {
     EXPECT_FALSE(settings_.IsBannerBlockingOn());
 }
 
+// A failed load says why, in the words the document gives.
+struct FailureCase {
+    const char* name;
+    const char* content;  // null: nothing configured
+    const char* cause;    // a part of the message
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LoadFailureTest : public FilterSettingsTest,
+                        public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(LoadFailureTest, GivesTheCause) {
+    const FailureCase& c = GetParam();
+    if (c.content) {
+        ASSERT_TRUE(scratch_.StoreLocation(scratch_.WriteFile("case.xml", c.content)));
+    }
+    const platform::Result<void> loaded = settings_.LoadSettings();
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.error().Message().find(c.cause), std::string::npos)
+        << loaded.error().Message();
+    EXPECT_FALSE(settings_.IsActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, LoadFailureTest,
+    ::testing::Values(FailureCase{"NothingConfigured", nullptr, "no settings document"},
+                      FailureCase{"MissingElement", "<Palisar><general/></Palisar>",
+                                  "missing element Palisar/general/"},
+                      FailureCase{"NotXml", "<Palisar><general>", "case.xml"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FilterSettingsTest, InvalidDocumentFails) {
     const std::string path = scratch_.WriteFile("bad.xml", "<Palisar><general/></Palisar>");
     ASSERT_TRUE(scratch_.StoreLocation(path));

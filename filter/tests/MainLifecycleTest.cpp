@@ -147,8 +147,9 @@ TEST_F(MainLifecycleTest, TheCauseOfAFailedFirstLoadGoesToStandardError) {
     ASSERT_EQ(harness_.host.MessageBoxes().size(), 1u);
     EXPECT_EQ(harness_.host.MessageBoxes()[0].text,
               "Config file for Palisar is invalid or not found");
-    EXPECT_NE(log.find("palisar: settings not loaded: "), std::string::npos) << log;
-    EXPECT_GT(log.size(), std::string("palisar: settings not loaded: \n").size()) << log;
+    EXPECT_NE(log.find("palisar: settings not loaded: no settings document is configured"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(MainLifecycleTest, InvalidDocumentIsReportedLikeAMissingOne) {
