@@ -12,7 +12,10 @@ if ! command -v "$format" >/dev/null; then
 fi
 patterns=('*.c' '*.cc' '*.cpp' '*.h' '*.hpp')
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z -- "${patterns[@]}" | xargs -0 -r "$format" --dry-run -Werror
+    # Tracked files deleted in the working tree (a change not yet committed) are skipped.
+    git ls-files -z -- "${patterns[@]}" |
+        while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+        xargs -0 -r "$format" --dry-run -Werror
 else
     # An unpacked copy without git: every source outside the build trees.
     find . -path './build*' -prune -o -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' \

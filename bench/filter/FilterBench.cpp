@@ -28,7 +28,8 @@
 #include "platform/testsupport/ScriptedHostServices.h"
 #include "support/AllocationCounter.h"
 #include "support/FilterHarness.h"
-#include "support/ScratchEnvironment.h"
+#include "testsupport/ConfiguredLocation.h"
+#include "testsupport/ScratchUser.h"
 #include "support/ScriptedBrowser.h"
 #include "support/ScriptedRequest.h"
 
@@ -59,7 +60,7 @@ constexpr std::size_t kStreamLength = 4096;  // ops per prepared stream, a power
 
 // One scratch registry, event folder and scripted host for the whole run.
 struct World {
-    filtertest::ScratchEnvironment scratch;
+    testsupport::ScratchUser scratch;
     platform::testsupport::ScriptedHostServices host;
     platform::ScopedHostServices installed{&host};
     World() { host.SetLocalTime(12, 0); }
@@ -114,12 +115,12 @@ void StoreDocument(int count) {
     text.replace(at, 9, sites);
     const std::string name = "settings-" + std::to_string(count) + ".xml";
     const std::string path = TheWorld().scratch.WriteFile(name, text);
-    if (!TheWorld().scratch.StoreLocation(path)) std::abort();
+    if (!testsupport::StoreLocation(path)) std::abort();
 }
 
 void ReportAllocations(benchmark::State& state, std::uint64_t before) {
     state.counters["allocs_per_op"] =
-        benchmark::Counter(static_cast<double>(filtertest::ThreadAllocations() - before) /
+        benchmark::Counter(static_cast<double>(testsupport::ThreadAllocations() - before) /
                            static_cast<double>(state.iterations()));
 }
 
@@ -206,7 +207,7 @@ struct PlainProcess {
 // One browser process: the filter object with its windows, window w on its own site.
 struct Process {
     ComPtr<filter::Main> filter;
-    std::vector<ComPtr<filtertest::ScriptedBrowser>> windows;
+    std::vector<ComPtr<testsupport::ScriptedBrowser>> windows;
     std::vector<ComPtr<IDispatch>> sinks;
     ComPtr<IInternetProtocol> protocol;
     std::unique_ptr<PlainProcess> plain;
@@ -225,7 +226,7 @@ Process& ProcessWith(int hosts, int windowCount) {
         slot->filter = filter::Main::Create();
         slot->plain = std::make_unique<PlainProcess>(hosts, windowCount);
         for (int w = 0; w < windowCount; ++w) {
-            auto browser = platform::MakeComObject<filtertest::ScriptedBrowser>(world.host);
+            auto browser = platform::MakeComObject<testsupport::ScriptedBrowser>(world.host);
             slot->filter->SetSite(static_cast<IWebBrowser2*>(browser.Get()));
             if (!browser->Navigate(HomeOf(w))) std::abort();
             slot->plain->Navigate(w, HomeOf(w));
@@ -233,7 +234,7 @@ Process& ProcessWith(int hosts, int windowCount) {
             slot->sinks.push_back(browser->FirstSink());
             slot->windows.push_back(browser);
         }
-        const auto outer = filtertest::MakeOuterObject();
+        const auto outer = testsupport::MakeOuterObject();
         slot->filter->CreateInstance(outer.Get(), IID_IInternetProtocol, slot->protocol.PutVoid());
         if (!slot->protocol || !slot->filter->Settings().IsActive()) std::abort();
     }
@@ -286,10 +287,10 @@ struct Stream {
     std::vector<std::unique_ptr<Navigation>> navigations;
     std::vector<std::string> requests;
     std::vector<int> ops;  // >= 0: navigation index; < 0: request -1-index
-    ComPtr<filtertest::ScriptedBindInfo> bindInfo =
-        platform::MakeComObject<filtertest::ScriptedBindInfo>(BINDF_DIRECT_READ, false);
-    ComPtr<filtertest::ScriptedProtocolSink> protocolSink =
-        platform::MakeComObject<filtertest::ScriptedProtocolSink>();
+    ComPtr<testsupport::ScriptedBindInfo> bindInfo =
+        platform::MakeComObject<testsupport::ScriptedBindInfo>(BINDF_DIRECT_READ, false);
+    ComPtr<testsupport::ScriptedProtocolSink> protocolSink =
+        platform::MakeComObject<testsupport::ScriptedProtocolSink>();
 
     // navigationsPerFour of every four ops are navigations.
     Stream(int hosts, int windowCount, int navigationsPerFour, unsigned seed)
@@ -360,7 +361,7 @@ void RunStream(benchmark::State& state, Stream& stream) {
     }
     std::size_t i = 0;
     int decided = 0;
-    const std::uint64_t before = filtertest::ThreadAllocations();
+    const std::uint64_t before = testsupport::ThreadAllocations();
     for (auto _ : state) decided += kFilter ? stream.RunFilter(i++) : stream.RunPlain(i++);
     ReportAllocations(state, before);
     benchmark::DoNotOptimize(decided);
@@ -481,7 +482,7 @@ void BM_HostLookupFilter(benchmark::State& state) {
     const std::vector<std::string> queries = HostQueries(count);
     std::size_t i = 0;
     int allowed = 0;
-    const std::uint64_t before = filtertest::ThreadAllocations();
+    const std::uint64_t before = testsupport::ThreadAllocations();
     for (auto _ : state) allowed += settings.IsHostAllowed(queries[i++ & (kStreamLength - 1)]);
     ReportAllocations(state, before);
     benchmark::DoNotOptimize(allowed);

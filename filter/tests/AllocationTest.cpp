@@ -9,8 +9,8 @@
 
 namespace {
 
-using filtertest::FilterHarness;
-using filtertest::SettingsFile;
+using testsupport::FilterHarness;
+using testsupport::SettingsFile;
 
 TEST(AllocationTest, DecisionsAllocateNothing) {
     FilterHarness harness;
@@ -24,18 +24,18 @@ TEST(AllocationTest, DecisionsAllocateNothing) {
     const auto protocol = harness.Protocol();
     ASSERT_TRUE(protocol);
     const auto bindInfo =
-        platform::MakeComObject<filtertest::ScriptedBindInfo>(BINDF_DIRECT_READ, false);
-    const auto sink = platform::MakeComObject<filtertest::ScriptedProtocolSink>();
+        platform::MakeComObject<testsupport::ScriptedBindInfo>(BINDF_DIRECT_READ, false);
+    const auto sink = platform::MakeComObject<testsupport::ScriptedProtocolSink>();
     const char* urls[] = {"http://first-window-site.example/static/a.png?x=1",
                           "https://www.second-window-site.example/b.js",
                           "http://ads.example.net/banner/728x90.gif?campaign=123456",
                           "http://tracker.example.org/pixel"};
-    const std::uint64_t before = filtertest::ThreadAllocations();
+    const std::uint64_t before = testsupport::ThreadAllocations();
     for (int round = 0; round < 100; ++round) {
         for (const char* url : urls) protocol->Start(url, sink.Get(), bindInfo.Get(), 0, 0);
         harness.filter->Settings().IsHostAllowed("ADS.EXAMPLE.NET");
     }
-    EXPECT_EQ(filtertest::ThreadAllocations() - before, 0u);
+    EXPECT_EQ(testsupport::ThreadAllocations() - before, 0u);
     EXPECT_EQ(sink->Reports(), 200);
 }
 
@@ -74,12 +74,12 @@ TEST(AllocationTest, NavigationsReuseTheHostStorage) {
     Navigation allowed("http://www.an-allowed-host-with-a-long-name.example/y", window.Get());
     // The first allowed navigation gives the window's host string its storage.
     ASSERT_FALSE(allowed.Fire(sink.Get()));
-    const std::uint64_t before = filtertest::ThreadAllocations();
+    const std::uint64_t before = testsupport::ThreadAllocations();
     for (int i = 0; i < 50; ++i) {
         EXPECT_TRUE(banned.Fire(sink.Get()));
         EXPECT_FALSE(allowed.Fire(sink.Get()));
     }
-    EXPECT_EQ(filtertest::ThreadAllocations() - before, 0u);
+    EXPECT_EQ(testsupport::ThreadAllocations() - before, 0u);
 }
 
 }  // namespace

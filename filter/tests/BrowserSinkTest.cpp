@@ -12,10 +12,10 @@
 
 namespace {
 
-using filtertest::FilterHarness;
-using filtertest::ScriptedBrowser;
-using filtertest::SettingsFile;
 using platform::ComPtr;
+using testsupport::FilterHarness;
+using testsupport::ScriptedBrowser;
+using testsupport::SettingsFile;
 
 const std::string kFooter = std::string("<p align=\"center\"><a href=\"") +
                             PALISAR_TEST_SITE_ADDRESS + "\">With Palisar</a></p>";
@@ -30,8 +30,10 @@ protected:
     }
     void OpenDefault() {
         SettingsFile settings;
-        settings.Mode(0).DisBanned(true).Popup(true).Banned(
-            {"ads.example.net", "www.banned.example"});
+        settings.Mode(config::VisualMode)
+            .DisBanned(true)
+            .Popup(true)
+            .Banned({"ads.example.net", "www.banned.example"});
         Open(settings);
     }
 
@@ -45,7 +47,7 @@ TEST_F(BrowserSinkTest, BannedTopLevelNavigationIsCancelledAndFramesAreNot) {
     EXPECT_TRUE(browser_->BeforeNavigate2("HTTPS://WWW.Banned.Example/"));
     EXPECT_FALSE(browser_->BeforeNavigate2("http://banned.example/"));
     EXPECT_FALSE(browser_->BeforeNavigate2("http://sub.www.banned.example/"));
-    const auto frame = platform::MakeComObject<filtertest::ScriptedFrame>();
+    const auto frame = platform::MakeComObject<testsupport::ScriptedFrame>();
     EXPECT_FALSE(browser_->BeforeNavigate2("http://www.banned.example/", frame.Get()));
     EXPECT_FALSE(browser_->BeforeNavigate2("file:///www.banned.example/"));
 }
@@ -58,18 +60,18 @@ TEST_F(BrowserSinkTest, CancelledNavigationLeavesNoPendingHost) {
     EXPECT_FALSE(browser_->Navigate("http://ads.example.net/landing"));
     // The previous page still counts for its resources, the cancelled one never did.
     EXPECT_EQ(
-        filtertest::StartRequest(protocol.Get(), "http://example.com/logo.png", BINDF_DIRECT_READ)
+        testsupport::StartRequest(protocol.Get(), "http://example.com/logo.png", BINDF_DIRECT_READ)
             .outcome,
-        filtertest::Outcome::HandedOn);
+        testsupport::Outcome::HandedOn);
     EXPECT_EQ(
-        filtertest::StartRequest(protocol.Get(), "http://ads.example.net/b.gif", BINDF_DIRECT_READ)
+        testsupport::StartRequest(protocol.Get(), "http://ads.example.net/b.gif", BINDF_DIRECT_READ)
             .outcome,
-        filtertest::Outcome::Refused);
+        testsupport::Outcome::Refused);
 }
 
 TEST_F(BrowserSinkTest, OnlyAllowedSitesCancelsEverythingElse) {
     SettingsFile settings;
-    settings.Mode(1).Allowed({"www.example.com"});
+    settings.Mode(config::OnlyAllowedSites).Allowed({"www.example.com"});
     Open(settings);
     EXPECT_FALSE(browser_->BeforeNavigate2("http://www.example.com/a"));
     EXPECT_TRUE(browser_->BeforeNavigate2("http://example.com/a"));
@@ -79,7 +81,7 @@ TEST_F(BrowserSinkTest, OnlyAllowedSitesCancelsEverythingElse) {
 
 TEST_F(BrowserSinkTest, InactiveFilterCancelsNothing) {
     SettingsFile settings;
-    settings.Mode(1).Popup(true).SelfSchedule(2);
+    settings.Mode(config::OnlyAllowedSites).Popup(true).SelfSchedule(config::DisableAlways);
     Open(settings);
     EXPECT_FALSE(browser_->BeforeNavigate2("http://not.allowed.example/"));
     EXPECT_FALSE(browser_->NewWindow2());
@@ -146,7 +148,7 @@ TEST_F(BrowserSinkTest, NewWindowsOfNonHttpPagesAreNeverCancelled) {
 
 TEST_F(BrowserSinkTest, EveryFinishedHttpPageGetsOneFooterAlsoWhenInactive) {
     SettingsFile settings;
-    settings.SelfSchedule(2);  // inactive: the footer does not ask the settings
+    settings.SelfSchedule(config::DisableAlways);  // inactive: the footer does not ask the settings
     Open(settings);
     for (const char* url : {"http://www.example.com/", "https://secure.example.org/x?y=1"}) {
         ASSERT_TRUE(browser_->Navigate(url));
@@ -163,7 +165,7 @@ TEST_F(BrowserSinkTest, EveryFinishedHttpPageGetsOneFooterAlsoWhenInactive) {
 TEST_F(BrowserSinkTest, FramesAndBodilessPagesGetNoFooter) {
     OpenDefault();
     ASSERT_TRUE(browser_->BeginNavigation("http://www.example.com/"));
-    const auto frame = platform::MakeComObject<filtertest::ScriptedFrame>();
+    const auto frame = platform::MakeComObject<testsupport::ScriptedFrame>();
     browser_->DocumentComplete("http://www.example.com/frame.html", frame.Get());
     EXPECT_TRUE(browser_->Document()->Body()->Insertions().empty());
     ASSERT_TRUE(browser_->BeginNavigation("http://www.example.com/nobody", false));

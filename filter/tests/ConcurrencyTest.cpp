@@ -18,10 +18,10 @@
 
 namespace {
 
-using filtertest::FilterHarness;
-using filtertest::Outcome;
-using filtertest::SettingsFile;
 using platform::ComPtr;
+using testsupport::FilterHarness;
+using testsupport::Outcome;
+using testsupport::SettingsFile;
 
 bool Eventually(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -71,7 +71,7 @@ TEST(ConcurrencyTest, RequestsRaceNavigationReloadAndQuit) {
             for (int i = 0; i < 1500; ++i) {
                 const char* url = urls[(i + index) % 5];
                 const auto result =
-                    filtertest::StartRequest(protocol.Get(), url, BINDF_DIRECT_READ);
+                    testsupport::StartRequest(protocol.Get(), url, BINDF_DIRECT_READ);
                 const bool stableSite =
                     url[0] == 'h' && std::string(url).find("stable") != std::string::npos;
                 if (result.outcome == Outcome::Other) ++wrong;
@@ -103,8 +103,8 @@ TEST(ConcurrencyTest, RequestsRaceNavigationReloadAndQuit) {
     // Once the reloads have settled the decisions are the settled ones again.
     EXPECT_TRUE(Eventually([&] {
         return stable->BeforeNavigate2("http://banned.example/") &&
-               filtertest::StartRequest(protocol.Get(), "http://ads.example.net/c.gif",
-                                        BINDF_DIRECT_READ)
+               testsupport::StartRequest(protocol.Get(), "http://ads.example.net/c.gif",
+                                         BINDF_DIRECT_READ)
                        .outcome == Outcome::Refused;
     }));
 }
@@ -123,7 +123,7 @@ TEST(ConcurrencyTest, RunsEndAndStartWhileRequestsArrive) {
     RunThreads(6, [&](int index) {
         if (index < 3) {
             for (int i = 0; i < 1000; ++i) {
-                const auto result = filtertest::StartRequest(
+                const auto result = testsupport::StartRequest(
                     protocol.Get(), i % 2 ? "http://a.example/x" : "http://b.example/y",
                     BINDF_DIRECT_READ);
                 if (result.outcome == Outcome::Other) ++wrong;

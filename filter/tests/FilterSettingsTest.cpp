@@ -3,7 +3,8 @@
 #include "filter/FilterSettings.h"
 
 #include "platform/HostServices.h"
-#include "support/ScratchEnvironment.h"
+#include "testsupport/ConfiguredLocation.h"
+#include "testsupport/ScratchUser.h"
 #include "support/SettingsFile.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@
 
 namespace {
 
-using filtertest::Interval;
-using filtertest::SettingsFile;
+using testsupport::Interval;
+using testsupport::SettingsFile;
 
 // The clock seam: the filter reads the time of day through the host's GetLocalTime.
 class FixedClock : public platform::HostServices {
@@ -44,7 +45,7 @@ protected:
         ASSERT_TRUE(settings_.LoadSettings());
     }
 
-    filtertest::ScratchEnvironment scratch_;
+    testsupport::ScratchUser scratch_;
     FixedClock clock_;
     platform::ScopedHostServices services_{&clock_};
     filter::FilterSettings settings_;
@@ -66,7 +67,9 @@ std::string Describe(const std::vector<HostCase>& cases, const filter::FilterSet
 
 TEST_F(FilterSettingsTest, VisualModeRefusesExactlyTheBannedHosts) {
     SettingsFile file;
-    file.Mode(0).DisBanned(true).Banned({"www.example.com", "Ads.Example.Net", "münchen.example"});
+    file.Mode(config::VisualMode)
+        .DisBanned(true)
+        .Banned({"www.example.com", "Ads.Example.Net", "münchen.example"});
     file.Allowed({"allowed.example.org"});
     Load(file);
     EXPECT_EQ(settings_.BannedCount(), 3u);
@@ -88,7 +91,7 @@ TEST_F(FilterSettingsTest, VisualModeRefusesExactlyTheBannedHosts) {
 
 TEST_F(FilterSettingsTest, VisualModeWithoutDisBannedLoadsNoListAndAllowsAll) {
     SettingsFile file;
-    file.Mode(0).DisBanned(false).Banned({"www.example.com"});
+    file.Mode(config::VisualMode).DisBanned(false).Banned({"www.example.com"});
     Load(file);
     EXPECT_EQ(settings_.BannedCount(), 0u);
     EXPECT_TRUE(settings_.IsHostAllowed("WWW.EXAMPLE.COM"));
@@ -96,7 +99,9 @@ TEST_F(FilterSettingsTest, VisualModeWithoutDisBannedLoadsNoListAndAllowsAll) {
 
 TEST_F(FilterSettingsTest, OnlyAllowedSitesAllowsTheListAndIgnoresBanned) {
     SettingsFile file;
-    file.Mode(1).DisBanned(true).Allowed({"www.example.com", "news.example.org"});
+    file.Mode(config::OnlyAllowedSites)
+        .DisBanned(true)
+        .Allowed({"www.example.com", "news.example.org"});
     file.Banned({"news.example.org"});
     Load(file);
     EXPECT_EQ(settings_.BannedCount(), 0u);
@@ -112,15 +117,17 @@ TEST_F(FilterSettingsTest, OnlyAllowedSitesAllowsTheListAndIgnoresBanned) {
 
 TEST_F(FilterSettingsTest, EmptyAllowedListRefusesEveryHost) {
     SettingsFile file;
-    file.Mode(1);
+    file.Mode(config::OnlyAllowedSites);
     Load(file);
     EXPECT_FALSE(settings_.IsHostAllowed("WWW.EXAMPLE.COM"));
     EXPECT_FALSE(settings_.IsHostAllowed(""));
 }
 
 TEST_F(FilterSettingsTest, OtherModeUsesNeitherList) {
+    // Neither VisualMode nor OnlyAllowedSites.
+    constexpr auto kGeneralModeTwo = static_cast<config::GeneralMode>(2);
     SettingsFile file;
-    file.Mode(2).DisBanned(true).Allowed({"a.example"}).Banned({"www.example.com"});
+    file.Mode(kGeneralModeTwo).DisBanned(true).Allowed({"a.example"}).Banned({"www.example.com"});
     Load(file);
     EXPECT_EQ(settings_.AllowedCount() + settings_.BannedCount(), 0u);
     EXPECT_TRUE(settings_.IsHostAllowed("WWW.EXAMPLE.COM"));
@@ -129,7 +136,9 @@ TEST_F(FilterSettingsTest, OtherModeUsesNeitherList) {
 
 TEST_F(FilterSettingsTest, DuplicatesDifferingInCaseStayAndStillMatch) {
     SettingsFile file;
-    file.Mode(0).DisBanned(true).Banned({"ads.example", "ADS.example", "Ads.Example"});
+    file.Mode(config::VisualMode)
+        .DisBanned(true)
+        .Banned({"ads.example", "ADS.example", "Ads.Example"});
     Load(file);
     EXPECT_EQ(settings_.BannedCount(), 3u);
     EXPECT_FALSE(settings_.IsHostAllowed("ADS.EXAMPLE"));
@@ -137,7 +146,11 @@ TEST_F(FilterSettingsTest, DuplicatesDifferingInCaseStayAndStillMatch) {
 
 TEST_F(FilterSettingsTest, SelfScheduleDisableAlwaysLiftsEveryRestriction) {
     SettingsFile file;
-    file.Mode(1).Banners(true).Popup(true).BrowserSchedule(2).SelfSchedule(2);
+    file.Mode(config::OnlyAllowedSites)
+        .Banners(true)
+        .Popup(true)
+        .BrowserSchedule(config::DisableAlways)
+        .SelfSchedule(config::DisableAlways);
     Load(file);
     EXPECT_FALSE(settings_.IsActive());
     EXPECT_TRUE(settings_.IsHostAllowed("NOT.ALLOWED.EXAMPLE"));
@@ -157,7 +170,7 @@ TEST_F(FilterSettingsTest, ActiveFilterAnswersItsSwitches) {
 
 struct ScheduleCase {
     const char* name;
-    int mode;
+    config::ScheduleMode mode;
     Interval interval;
     int hour, minute;
     bool expected;  // allowed (browser) or active (filter)
@@ -167,18 +180,22 @@ struct ScheduleCase {
 class ScheduleTest : public FilterSettingsTest,
                      public ::testing::WithParamInterface<ScheduleCase> {};
 
+// Values the document may hold beyond the named ones: the filter treats them by its rule.
+constexpr auto kScheduleModeSeven = static_cast<config::ScheduleMode>(7);
+constexpr auto kScheduleModeMinusOne = static_cast<config::ScheduleMode>(-1);
+
 const ScheduleCase kScheduleCases[] = {
-    {"EnableAlways", 0, {9, 0, 17, 0}, 10, 0, true},
-    {"DisableAlways", 2, {9, 0, 17, 0}, 3, 0, false},
-    {"InsideInterval", 1, {9, 0, 17, 0}, 10, 0, false},
-    {"BeforeInterval", 1, {9, 0, 17, 0}, 8, 59, true},
-    {"FirstMinute", 1, {9, 0, 17, 0}, 9, 0, false},
-    {"LastMinute", 1, {9, 0, 17, 0}, 17, 0, false},
-    {"AfterInterval", 1, {9, 0, 17, 0}, 17, 1, true},
-    {"OtherModeIsInterval", 7, {9, 0, 17, 0}, 10, 0, false},
-    {"OtherModeOutside", -1, {9, 0, 17, 0}, 18, 0, true},
-    {"MidnightMinute", 1, {0, 0, 0, 0}, 0, 0, false},
-    {"AfterMidnightMinute", 1, {0, 0, 0, 0}, 0, 1, true},
+    {"EnableAlways", config::EnableAlways, {9, 0, 17, 0}, 10, 0, true},
+    {"DisableAlways", config::DisableAlways, {9, 0, 17, 0}, 3, 0, false},
+    {"InsideInterval", config::DisableInInterval, {9, 0, 17, 0}, 10, 0, false},
+    {"BeforeInterval", config::DisableInInterval, {9, 0, 17, 0}, 8, 59, true},
+    {"FirstMinute", config::DisableInInterval, {9, 0, 17, 0}, 9, 0, false},
+    {"LastMinute", config::DisableInInterval, {9, 0, 17, 0}, 17, 0, false},
+    {"AfterInterval", config::DisableInInterval, {9, 0, 17, 0}, 17, 1, true},
+    {"OtherModeIsInterval", kScheduleModeSeven, {9, 0, 17, 0}, 10, 0, false},
+    {"OtherModeOutside", kScheduleModeMinusOne, {9, 0, 17, 0}, 18, 0, true},
+    {"MidnightMinute", config::DisableInInterval, {0, 0, 0, 0}, 0, 0, false},
+    {"AfterMidnightMinute", config::DisableInInterval, {0, 0, 0, 0}, 0, 1, true},
 };
 
 TEST_P(ScheduleTest, BrowserScheduleDecidesWhileActive) {
@@ -204,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Schedules, ScheduleTest, ::testing::ValuesIn(kScheduleC
 
 TEST_F(FilterSettingsTest, TimerTickReevaluatesTheSelfSchedule) {
     SettingsFile file;
-    file.SelfSchedule(1, {9, 0, 17, 0});
+    file.SelfSchedule(config::DisableInInterval, {9, 0, 17, 0});
     clock_.Set(8, 59);
     Load(file);
     EXPECT_TRUE(settings_.IsActive());
@@ -300,19 +317,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FilterSettingsTest, InvalidDocumentFails) {
     const std::string path = scratch_.WriteFile("bad.xml", "<Palisar><general/></Palisar>");
-    ASSERT_TRUE(scratch_.StoreLocation(path));
+    ASSERT_TRUE(testsupport::StoreLocation(path));
     EXPECT_FALSE(settings_.LoadSettings());
     EXPECT_FALSE(settings_.IsActive());
 }
 
 TEST_F(FilterSettingsTest, FailedReloadEmptiesListsAndStaysInactiveThroughTimerTicks) {
     SettingsFile file;
-    file.Mode(1).Allowed({"www.example.com"}).BrowserSchedule(2);
+    file.Mode(config::OnlyAllowedSites)
+        .Allowed({"www.example.com"})
+        .BrowserSchedule(config::DisableAlways);
     Load(file);
     ASSERT_FALSE(settings_.IsHostAllowed("OTHER.EXAMPLE"));
     ASSERT_FALSE(settings_.IsBrowserAllowedNow());
 
-    ASSERT_TRUE(scratch_.RemoveLocation());
+    ASSERT_TRUE(testsupport::RemoveLocation());
     EXPECT_FALSE(settings_.LoadSettings());
     EXPECT_EQ(settings_.AllowedCount(), 0u);
     // The schedule timer re-evaluates activity every 30 seconds; with no settings it must
@@ -325,12 +344,12 @@ TEST_F(FilterSettingsTest, FailedReloadEmptiesListsAndStaysInactiveThroughTimerT
 
 TEST_F(FilterSettingsTest, ReloadTakesTheNewDocument) {
     SettingsFile first;
-    first.Mode(0).DisBanned(true).Banned({"ads.example.net"});
+    first.Mode(config::VisualMode).DisBanned(true).Banned({"ads.example.net"});
     Load(first);
     ASSERT_FALSE(settings_.IsHostAllowed("ADS.EXAMPLE.NET"));
 
     SettingsFile second;
-    second.Mode(1).Allowed({"ads.example.net"});
+    second.Mode(config::OnlyAllowedSites).Allowed({"ads.example.net"});
     Load(second);
     EXPECT_TRUE(settings_.IsHostAllowed("ADS.EXAMPLE.NET"));
     EXPECT_FALSE(settings_.IsHostAllowed("WWW.EXAMPLE.COM"));

@@ -12,7 +12,7 @@
 #include "filter/Registration.h"
 #include "platform/NamedEvent.h"
 #include "platform/Registry.h"
-#include "support/ChildProcess.h"
+#include "testsupport/ChildProcess.h"
 #include "support/FilterHarness.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +28,9 @@
 
 namespace {
 
-using filtertest::FilterHarness;
-using filtertest::SettingsFile;
 using platform::ComPtr;
+using testsupport::FilterHarness;
+using testsupport::SettingsFile;
 
 const std::string kLibrary = std::filesystem::canonical(PALISAR_LIBRARY_PATH).string();
 
@@ -123,7 +123,7 @@ TEST_F(LoaderTest, RefusesTheShellAndLoadsIntoTheBrowser) {
                           {"explorer.exe.old", true}, {"myexplorer.exe", true}};
     for (const Case& c : cases) {
         const std::string probe = std::string(PALISAR_PROBE_DIR) + "/" + c.name;
-        const auto result = filtertest::RunChild(probe, {kLibrary});
+        const auto result = testsupport::RunChild(probe, {kLibrary});
         ASSERT_TRUE(result.exited) << c.name;
         EXPECT_EQ(result.exitCode, c.loads ? 0 : 3) << c.name << ": " << result.output;
     }
@@ -149,7 +149,7 @@ TEST_F(LoaderTest, EveryCreationYieldsTheOneFilterObject) {
                            platform::IsSameObject(objects[1].Get(), objects[2].Get()),
                        "one object");
         void* none = nullptr;
-        const auto outer = filtertest::MakeOuterObject();
+        const auto outer = testsupport::MakeOuterObject();
         problems.Check(
             first->CreateInstance(outer.Get(), IID_IUnknown, &none) == CLASS_E_NOAGGREGATION,
             "aggregation");
@@ -191,7 +191,7 @@ TEST_F(LoaderTest, UnloadableOnlyWhenNothingHoldsTheModule) {
         factory = nullptr;
         problems.Check(library.canUnloadNow() == S_FALSE, "object and lock held");
 
-        auto browser = platform::MakeComObject<filtertest::ScriptedBrowser>(harness.host);
+        auto browser = platform::MakeComObject<testsupport::ScriptedBrowser>(harness.host);
         problems.Check(object->SetSite(static_cast<IWebBrowser2*>(browser.Get())) == S_OK, "site");
         problems.Check(harness.host.Dialogs().size() == 1, "gated");
         problems.Check(browser->Navigate("http://www.example.com/"), "navigate");
@@ -228,7 +228,7 @@ TEST_F(LoaderTest, ReloadThreadKeepsTheLibraryLoaded) {
         {
             ComPtr<IObjectWithSite> object;
             library.Factory()->CreateInstance(nullptr, IID_IObjectWithSite, object.PutVoid());
-            auto browser = platform::MakeComObject<filtertest::ScriptedBrowser>(harness.host);
+            auto browser = platform::MakeComObject<testsupport::ScriptedBrowser>(harness.host);
             object->SetSite(static_cast<IWebBrowser2*>(browser.Get()));
             problems.Check(harness.host.Timers().size() == 1,
                            "gate passed, timer and reload thread");
@@ -268,7 +268,7 @@ TEST_F(LoaderTest, WindowFilteredThroughTheRegisteredLibrary) {
         SettingsFile settings;
         settings.DisBanned(true).Banned({"ads.example.net"}).Banners(true);
         problems.Check(harness.Store(settings), "store");
-        const auto registered = filtertest::RunChild(PALISAR_REGSVR_PATH, {kLibrary});
+        const auto registered = testsupport::RunChild(PALISAR_REGSVR_PATH, {kLibrary});
         problems.Check(registered.exited && registered.exitCode == 0, "regsvr");
 
         UniqueHKey key;
@@ -289,7 +289,7 @@ TEST_F(LoaderTest, WindowFilteredThroughTheRegisteredLibrary) {
         problems.Check(library.Load(path), "load from the registry's path");
         ComPtr<IObjectWithSite> object;
         library.Factory()->CreateInstance(nullptr, IID_IObjectWithSite, object.PutVoid());
-        auto browser = platform::MakeComObject<filtertest::ScriptedBrowser>(harness.host);
+        auto browser = platform::MakeComObject<testsupport::ScriptedBrowser>(harness.host);
         object->SetSite(static_cast<IWebBrowser2*>(browser.Get()));
         problems.Check(browser->BeforeNavigate2("http://ads.example.net/"), "banned cancelled");
         problems.Check(browser->Navigate("http://www.example.com/"), "allowed");
@@ -300,15 +300,15 @@ TEST_F(LoaderTest, WindowFilteredThroughTheRegisteredLibrary) {
         problems.Check(handler != nullptr, "namespace registered");
         if (handler) {
             ComPtr<IInternetProtocol> protocol;
-            const auto outer = filtertest::MakeOuterObject();
+            const auto outer = testsupport::MakeOuterObject();
             handler->CreateInstance(outer.Get(), IID_IInternetProtocol, protocol.PutVoid());
-            problems.Check(filtertest::StartRequest(protocol.Get(), "http://ads.example.net/b.gif",
-                                                    BINDF_DIRECT_READ)
-                                   .outcome == filtertest::Outcome::Refused,
+            problems.Check(testsupport::StartRequest(protocol.Get(), "http://ads.example.net/b.gif",
+                                                     BINDF_DIRECT_READ)
+                                   .outcome == testsupport::Outcome::Refused,
                            "banner refused");
-            problems.Check(filtertest::StartRequest(protocol.Get(), "http://example.com/a.png",
-                                                    BINDF_DIRECT_READ)
-                                   .outcome == filtertest::Outcome::HandedOn,
+            problems.Check(testsupport::StartRequest(protocol.Get(), "http://example.com/a.png",
+                                                     BINDF_DIRECT_READ)
+                                   .outcome == testsupport::Outcome::HandedOn,
                            "own resource handed on");
         }
         browser->Close();

@@ -15,11 +15,11 @@
 
 namespace {
 
-using filtertest::FilterHarness;
-using filtertest::Interval;
-using filtertest::SettingsFile;
 using platform::ComPtr;
 using platform::testsupport::ScriptedDialog;
+using testsupport::FilterHarness;
+using testsupport::Interval;
+using testsupport::SettingsFile;
 using Session = platform::testsupport::ScriptedInternetSession;
 
 // Types each password in turn and presses OK.
@@ -154,7 +154,7 @@ TEST_F(MainLifecycleTest, TheCauseOfAFailedFirstLoadGoesToStandardError) {
 
 TEST_F(MainLifecycleTest, InvalidDocumentIsReportedLikeAMissingOne) {
     const std::string path = harness_.scratch.WriteFile("bad.xml", "<Palisar><general/></Palisar>");
-    ASSERT_TRUE(harness_.scratch.StoreLocation(path));
+    ASSERT_TRUE(testsupport::StoreLocation(path));
     const auto first = harness_.OpenWindow();
     ASSERT_EQ(harness_.host.MessageBoxes().size(), 1u);
     EXPECT_EQ(first->QuitCount(), 1);
@@ -258,7 +258,7 @@ TEST_F(MainLifecycleTest, OnlyTheFirstWindowIsGated) {
 
 TEST_F(MainLifecycleTest, EnabledEmptyPasswordChecksTheScheduleInstead) {
     SettingsFile settings;
-    settings.Password("", true).BrowserSchedule(2);
+    settings.Password("", true).BrowserSchedule(config::DisableAlways);
     StoreSettings(settings);
     const auto first = harness_.OpenWindow();
     EXPECT_TRUE(harness_.host.Dialogs().empty());
@@ -268,7 +268,7 @@ TEST_F(MainLifecycleTest, EnabledEmptyPasswordChecksTheScheduleInstead) {
 
 TEST_F(MainLifecycleTest, BrowserStartedInsideItsIntervalClosesAtOnce) {
     SettingsFile settings;
-    settings.BrowserSchedule(1, Interval{9, 0, 17, 0});
+    settings.BrowserSchedule(config::DisableInInterval, Interval{9, 0, 17, 0});
     StoreSettings(settings);
     harness_.host.SetLocalTime(10, 0);
     const auto first = harness_.OpenWindow();
@@ -279,7 +279,7 @@ TEST_F(MainLifecycleTest, BrowserStartedInsideItsIntervalClosesAtOnce) {
 
 TEST_F(MainLifecycleTest, TimerClosesEveryWindowWhenTheIntervalBegins) {
     SettingsFile settings;
-    settings.BrowserSchedule(1, Interval{9, 0, 17, 0});
+    settings.BrowserSchedule(config::DisableInInterval, Interval{9, 0, 17, 0});
     StoreSettings(settings);
     harness_.host.SetLocalTime(8, 59);
     const auto first = harness_.OpenWindow();
@@ -309,7 +309,7 @@ TEST_F(MainLifecycleTest, TimerClosesEveryWindowWhenTheIntervalBegins) {
 
 TEST_F(MainLifecycleTest, InactiveFilterNeverEnforcesTheBrowserSchedule) {
     SettingsFile settings;
-    settings.BrowserSchedule(2).SelfSchedule(2);
+    settings.BrowserSchedule(config::DisableAlways).SelfSchedule(config::DisableAlways);
     StoreSettings(settings);
     const auto first = harness_.OpenWindow();
     EXPECT_EQ(first->QuitCount(), 0);
@@ -320,7 +320,8 @@ TEST_F(MainLifecycleTest, InactiveFilterNeverEnforcesTheBrowserSchedule) {
 
 TEST_F(MainLifecycleTest, TimerReevaluatesTheFiltersOwnSchedule) {
     SettingsFile settings;
-    settings.Mode(1).SelfSchedule(1, Interval{12, 30, 13, 0});
+    settings.Mode(config::OnlyAllowedSites)
+        .SelfSchedule(config::DisableInInterval, Interval{12, 30, 13, 0});
     StoreSettings(settings);
     const auto first = harness_.OpenWindow();
     EXPECT_TRUE(first->BeforeNavigate2("http://not.allowed.example/"));
@@ -355,7 +356,7 @@ TEST_F(MainLifecycleTest, WindowAfterTheLastQuitStartsAFreshRun) {
     ASSERT_TRUE(harness_.CloseWindow(*first));
     ASSERT_FALSE(harness_.filter->IsRunning());
 
-    ASSERT_TRUE(harness_.scratch.RemoveLocation());  // the new gate must notice
+    ASSERT_TRUE(testsupport::RemoveLocation());  // the new gate must notice
     const auto later = harness_.OpenWindow();
     EXPECT_EQ(harness_.host.MessageBoxes().size(), 1u);
     EXPECT_EQ(later->QuitCount(), 1);

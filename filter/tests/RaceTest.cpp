@@ -19,8 +19,8 @@
 
 namespace {
 
-using filtertest::FilterHarness;
-using filtertest::SettingsFile;
+using testsupport::FilterHarness;
+using testsupport::SettingsFile;
 using Clock = std::chrono::steady_clock;
 
 bool Eventually(const std::function<bool()>& condition, int timeoutMs = 5000) {
@@ -51,14 +51,14 @@ struct SlowRemoteDocument {
         route.delayMs = delayMs;
         // The configured http location reaches the fetch with a final slash.
         server.SetRoute("/palisar.xml/", route);
-        return harness.scratch.StoreLocation(server.Url("/palisar.xml"));
+        return testsupport::StoreLocation(server.Url("/palisar.xml"));
     }
 };
 
 TEST(RaceTest, ReloadsNeverCancelNavigationToAnAllowedSite) {
     FilterHarness harness;
     SettingsFile settings;
-    settings.Mode(1).Allowed({"www.example.com"});
+    settings.Mode(config::OnlyAllowedSites).Allowed({"www.example.com"});
     ASSERT_TRUE(harness.Store(settings));
     const auto window = harness.OpenWindow();
     ASSERT_FALSE(window->BeforeNavigate2("http://www.example.com/"));
@@ -84,13 +84,13 @@ TEST(RaceTest, ReloadsNeverCancelNavigationToAnAllowedSite) {
 TEST(RaceTest, SlowRemoteLoadHoldsUpNoDecision) {
     FilterHarness harness;
     SettingsFile local;
-    local.Mode(0).DisBanned(true).Banned({"ads.example.net"}).Banners(true);
+    local.Mode(config::VisualMode).DisBanned(true).Banned({"ads.example.net"}).Banners(true);
     ASSERT_TRUE(harness.Store(local));
     const auto window = harness.OpenWindow();
     ASSERT_TRUE(window->Navigate("http://www.example.com/"));
 
     SettingsFile remote;
-    remote.Mode(0).DisBanned(true).Banned({"remote.example.net"});
+    remote.Mode(config::VisualMode).DisBanned(true).Banned({"remote.example.net"});
     SlowRemoteDocument document;
     ASSERT_TRUE(document.Serve(harness, remote, 2000));
 
@@ -132,7 +132,7 @@ TEST(RaceTest, SlowRemoteLoadHoldsUpNoDecision) {
 TEST(RaceTest, OverlappingLoadsLeaveTheLaterDocument) {
     FilterHarness harness;
     SettingsFile earlier;
-    earlier.Mode(0).DisBanned(true).Banned({"earlier.example"});
+    earlier.Mode(config::VisualMode).DisBanned(true).Banned({"earlier.example"});
     SlowRemoteDocument document;
     ASSERT_TRUE(document.Serve(harness, earlier, 1500));
 
@@ -142,7 +142,7 @@ TEST(RaceTest, OverlappingLoadsLeaveTheLaterDocument) {
     ASSERT_TRUE(document.server.WaitForRequests(1, 5000));
     // The editor saves another document meanwhile and the second load starts.
     SettingsFile later;
-    later.Mode(0).DisBanned(true).Banned({"later.example"});
+    later.Mode(config::VisualMode).DisBanned(true).Banned({"later.example"});
     ASSERT_TRUE(harness.Store(later));
     const bool secondOk = settings.LoadSettings().has_value();
     first.join();

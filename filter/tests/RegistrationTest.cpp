@@ -5,8 +5,9 @@
 #include "filter/Registration.h"
 #include "platform/Guid.h"
 #include "platform/Registry.h"
-#include "support/ChildProcess.h"
-#include "support/ScratchEnvironment.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/ConfiguredLocation.h"
+#include "testsupport/ScratchUser.h"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +47,17 @@ protected:
     void SetUp() override { ASSERT_TRUE(scratch_.Ok()); }
 
     int Regsvr(const std::vector<std::string>& arguments) {
-        const auto result = filtertest::RunChild(PALISAR_REGSVR_PATH, arguments);
+        const auto result = testsupport::RunChild(PALISAR_REGSVR_PATH, arguments);
         return result.exited ? result.exitCode : -1;
     }
     std::string HiveFile(const char* hive) const {
-        std::ifstream in(scratch_.Folder() / "config" / "palisar" / "registry" / hive);
+        std::ifstream in(scratch_.Path() / "config" / "palisar" / "registry" / hive);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
 
-    filtertest::ScratchEnvironment scratch_;
+    testsupport::ScratchUser scratch_;
 };
 
 TEST_F(RegistrationTest, WritesTheClassProgIdsServerAndBrowserHelperEntries) {
@@ -151,9 +152,9 @@ TEST_F(RegistrationTest, UnregisteringRemovesExactlyTheEntries) {
 
 TEST_F(RegistrationTest, RegsvrReportsFailures) {
     EXPECT_EQ(Regsvr({}), 2);
-    EXPECT_EQ(Regsvr({(scratch_.Folder() / "missing.so").string()}), 1);
+    EXPECT_EQ(Regsvr({(scratch_.Path() / "missing.so").string()}), 1);
     // A damaged hive makes registration fail, and regsvr says so.
-    const auto hive = scratch_.Folder() / "config" / "palisar" / "registry";
+    const auto hive = scratch_.Path() / "config" / "palisar" / "registry";
     std::filesystem::create_directories(hive);
     std::ofstream(hive / "HKEY_CLASSES_ROOT.reg") << "not a registry file\n";
     EXPECT_EQ(Regsvr({kLibrary}), 1);

@@ -5,7 +5,7 @@
 #include "config/ConfigLocation.h"
 #include "filter/Main.h"
 #include "platform/NamedEvent.h"
-#include "support/ChildProcess.h"
+#include "testsupport/ChildProcess.h"
 #include "support/FilterHarness.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 
 namespace {
 
-using filtertest::FilterHarness;
-using filtertest::SettingsFile;
+using testsupport::FilterHarness;
+using testsupport::SettingsFile;
 
 // Polls a condition for up to five seconds.
 bool Eventually(const std::function<bool()>& condition) {
@@ -38,7 +38,7 @@ bool ReloadThreadListens() {
 TEST(ReloadTest, SaveAndNotifyFromAnotherProcessChangesTheNextDecision) {
     FilterHarness harness;
     SettingsFile settings;
-    settings.Mode(0).DisBanned(true).Banned({"old.example"});
+    settings.Mode(config::VisualMode).DisBanned(true).Banned({"old.example"});
     ASSERT_TRUE(harness.Store(settings));
     const auto browser = harness.OpenWindow();
     ASSERT_TRUE(harness.filter->ReloadThreadStarted());
@@ -46,7 +46,7 @@ TEST(ReloadTest, SaveAndNotifyFromAnotherProcessChangesTheNextDecision) {
     ASSERT_FALSE(browser->BeforeNavigate2("http://ads.example.net/"));
 
     const auto editor =
-        filtertest::RunChild(PALISAR_SAVE_AND_NOTIFY_PATH, {"ban", "ads.example.net"});
+        testsupport::RunChild(PALISAR_SAVE_AND_NOTIFY_PATH, {"ban", "ads.example.net"});
     ASSERT_TRUE(editor.exited);
     ASSERT_EQ(editor.exitCode, 0);
     EXPECT_TRUE(Eventually([&] { return browser->BeforeNavigate2("http://ads.example.net/"); }));
@@ -54,7 +54,7 @@ TEST(ReloadTest, SaveAndNotifyFromAnotherProcessChangesTheNextDecision) {
 
     // A second save switches the mode; the next decision follows again.
     const auto second =
-        filtertest::RunChild(PALISAR_SAVE_AND_NOTIFY_PATH, {"allow-only", "only.example"});
+        testsupport::RunChild(PALISAR_SAVE_AND_NOTIFY_PATH, {"allow-only", "only.example"});
     ASSERT_EQ(second.exitCode, 0);
     // (Only the new settings cancel other hosts; while a load runs nothing is cancelled.)
     EXPECT_TRUE(Eventually([&] { return browser->BeforeNavigate2("http://anything.example/"); }));
@@ -64,12 +64,12 @@ TEST(ReloadTest, SaveAndNotifyFromAnotherProcessChangesTheNextDecision) {
 TEST(ReloadTest, FailedReloadLeavesTheFilterInactive) {
     FilterHarness harness;
     SettingsFile settings;
-    settings.Mode(1).Allowed({"www.example.com"});
+    settings.Mode(config::OnlyAllowedSites).Allowed({"www.example.com"});
     ASSERT_TRUE(harness.Store(settings));
     const auto browser = harness.OpenWindow();
     ASSERT_TRUE(ReloadThreadListens());
     ASSERT_TRUE(browser->BeforeNavigate2("http://other.example/"));
-    ASSERT_TRUE(harness.scratch.StoreLocation(harness.scratch.PathOf("gone.xml")));
+    ASSERT_TRUE(testsupport::StoreLocation(harness.scratch.PathOf("gone.xml")));
     config::SignalReload();
     EXPECT_TRUE(Eventually([&] { return !harness.filter->Settings().IsActive(); }));
     EXPECT_FALSE(browser->BeforeNavigate2("http://other.example/"));
@@ -81,7 +81,7 @@ TEST(ReloadTest, FailedReloadLeavesTheFilterInactive) {
 TEST(ReloadTest, PasswordGatedProcessIgnoresReloads) {
     FilterHarness harness;
     SettingsFile settings;
-    settings.Mode(0).DisBanned(true).Password("pw", true);
+    settings.Mode(config::VisualMode).DisBanned(true).Password("pw", true);
     ASSERT_TRUE(harness.Store(settings));
     harness.host.QueueDialogScript([](platform::testsupport::ScriptedDialog& dialog) {
         dialog.SetText(228, "pw");
@@ -92,7 +92,7 @@ TEST(ReloadTest, PasswordGatedProcessIgnoresReloads) {
     EXPECT_FALSE(harness.filter->ReloadThreadStarted());
 
     const auto editor =
-        filtertest::RunChild(PALISAR_SAVE_AND_NOTIFY_PATH, {"ban", "ads.example.net"});
+        testsupport::RunChild(PALISAR_SAVE_AND_NOTIFY_PATH, {"ban", "ads.example.net"});
     ASSERT_EQ(editor.exitCode, 0);
     // Nobody listens: the editor's signal goes nowhere and the old settings stay.
     EXPECT_EQ(platform::NamedEvent::OpenForSetting(config::ReloadEventName), nullptr);

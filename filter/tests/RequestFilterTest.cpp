@@ -10,12 +10,12 @@
 
 namespace {
 
-using filtertest::FilterHarness;
-using filtertest::Outcome;
-using filtertest::OutcomeName;
-using filtertest::SettingsFile;
-using filtertest::StartRequest;
 using platform::ComPtr;
+using testsupport::FilterHarness;
+using testsupport::Outcome;
+using testsupport::OutcomeName;
+using testsupport::SettingsFile;
+using testsupport::StartRequest;
 
 constexpr DWORD kDirect = BINDF_DIRECT_READ | BINDF_ASYNCHRONOUS;
 constexpr DWORD kNotDirect = BINDF_ASYNCHRONOUS | BINDF_PULLDATA;
@@ -38,7 +38,7 @@ protected:
     }
 
     FilterHarness harness_;
-    ComPtr<filtertest::ScriptedBrowser> first_;
+    ComPtr<testsupport::ScriptedBrowser> first_;
     ComPtr<IInternetProtocol> protocol_;
 };
 
@@ -144,7 +144,7 @@ TEST_F(RequestFilterTest, BannerBlockingOffOrInactiveHandsEverythingOn) {
         FilterHarness harness;
         SettingsFile settings;
         settings.Banners(inactive);  // banners on, but the filter inactive
-        if (inactive) settings.SelfSchedule(2);
+        if (inactive) settings.SelfSchedule(config::DisableAlways);
         ASSERT_TRUE(harness.Store(settings));
         const auto browser = harness.OpenWindow();
         ASSERT_TRUE(browser->Navigate("http://www.example.com/"));
@@ -157,8 +157,8 @@ TEST_F(RequestFilterTest, BannerBlockingOffOrInactiveHandsEverythingOn) {
 
 TEST_F(RequestFilterTest, MissingUrlOrBindInfoHandsOn) {
     StartDefault();
-    const auto sink = platform::MakeComObject<filtertest::ScriptedProtocolSink>();
-    const auto bindInfo = platform::MakeComObject<filtertest::ScriptedBindInfo>(kDirect);
+    const auto sink = platform::MakeComObject<testsupport::ScriptedProtocolSink>();
+    const auto bindInfo = platform::MakeComObject<testsupport::ScriptedBindInfo>(kDirect);
     EXPECT_EQ(protocol_->Start(nullptr, sink.Get(), bindInfo.Get(), 0, 0),
               INET_E_USE_DEFAULT_PROTOCOLHANDLER);
     EXPECT_EQ(protocol_->Start("http://ads.example.net/", sink.Get(), nullptr, 0, 0),
@@ -173,7 +173,7 @@ TEST_F(RequestFilterTest, MissingUrlOrBindInfoHandsOn) {
 TEST_F(RequestFilterTest, FactoryAnswersOnlyWithAnOuterObject) {
     StartDefault();
     IClassFactory* factory = harness_.filter.Get();
-    const auto outer = filtertest::MakeOuterObject();
+    const auto outer = testsupport::MakeOuterObject();
     void* result = reinterpret_cast<void*>(1);
     EXPECT_EQ(factory->CreateInstance(outer.Get(), IID_IInternetProtocol, nullptr), E_POINTER);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IInternetProtocol, &result),

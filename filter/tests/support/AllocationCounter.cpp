@@ -12,7 +12,7 @@ void* Allocate(std::size_t size) noexcept {
 }
 }  // namespace
 
-std::uint64_t filtertest::ThreadAllocations() { return tAllocations; }
+std::uint64_t testsupport::ThreadAllocations() { return tAllocations; }
 
 // Every ordinary form is replaced, so whatever allocates, the matching release is ours too.
 void* operator new(std::size_t size) {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-namespace filtertest {
+namespace testsupport {
 
 std::uint64_t ThreadAllocations();
 
-}  // namespace filtertest
+}  // namespace testsupport

@@ -1,6 +1,6 @@
 #include "FilterHarness.h"
 
-namespace filtertest {
+namespace testsupport {
 namespace {
 
 class OuterObject final : public platform::ComObject<IUnknown> {
@@ -48,4 +48,4 @@ bool FilterHarness::CloseWindow(ScriptedBrowser& browser) {
     return browser.WaitForNoSinks();
 }
 
-}  // namespace filtertest
+}  // namespace testsupport

@@ -5,7 +5,8 @@
 // the test started outlives it.
 #pragma once
 
-#include "ScratchEnvironment.h"
+#include "testsupport/ConfiguredLocation.h"
+#include "testsupport/ScratchUser.h"
 #include "ScriptedBrowser.h"
 #include "ScriptedRequest.h"
 #include "SettingsFile.h"
@@ -15,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-namespace filtertest {
+namespace testsupport {
 
 class FilterHarness {
 public:
@@ -34,7 +35,7 @@ public:
     // Closes a window as the user does and waits for its sink to let go.
     bool CloseWindow(ScriptedBrowser& browser);
 
-    ScratchEnvironment scratch;
+    ScratchUser scratch;
     platform::testsupport::ScriptedHostServices host;
 
 private:
@@ -51,4 +52,4 @@ private:
 // An outer object, as the request layer passes to a namespace handler's factory.
 platform::ComPtr<IUnknown> MakeOuterObject();
 
-}  // namespace filtertest
+}  // namespace testsupport

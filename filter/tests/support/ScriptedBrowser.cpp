@@ -4,7 +4,7 @@
 #include <map>
 #include <thread>
 
-namespace filtertest {
+namespace testsupport {
 
 using platform::ComPtr;
 using platform::ComVariant;
@@ -240,4 +240,4 @@ HRESULT ScriptedBrowser::FindConnectionPoint(REFIID riid, IConnectionPoint** ppC
     return S_OK;
 }
 
-}  // namespace filtertest
+}  // namespace testsupport

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace filtertest {
+namespace testsupport {
 
 class ScriptedConnectionPoint;
 
@@ -109,4 +109,4 @@ private:
     std::atomic<int> quits_{0};
 };
 
-}  // namespace filtertest
+}  // namespace testsupport

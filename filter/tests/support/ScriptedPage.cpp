@@ -1,6 +1,6 @@
 #include "ScriptedPage.h"
 
-namespace filtertest {
+namespace testsupport {
 namespace {
 
 // The IDispatch members of page objects that the filter never calls.
@@ -130,4 +130,4 @@ HRESULT ScriptedDocument::get_parentWindow(IHTMLWindow2** p) {
     return S_OK;
 }
 
-}  // namespace filtertest
+}  // namespace testsupport

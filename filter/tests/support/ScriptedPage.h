@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace filtertest {
+namespace testsupport {
 
 class ScriptedBody final : public platform::ComObject<IHTMLElement> {
 public:
@@ -108,4 +108,4 @@ private:
     std::function<void()> readyStateHook_;
 };
 
-}  // namespace filtertest
+}  // namespace testsupport

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace filtertest {
+namespace testsupport {
 namespace {
 
 LPWSTR TaskString(const char* text) {
@@ -59,4 +59,4 @@ const char* OutcomeName(Outcome outcome) {
     }
 }
 
-}  // namespace filtertest
+}  // namespace testsupport

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <string_view>
 
-namespace filtertest {
+namespace testsupport {
 
 class ScriptedBindInfo final : public platform::ComObject<IInternetBindInfo> {
 public:
@@ -64,4 +64,4 @@ RequestResult StartRequest(IInternetProtocol* protocol, const char* url, DWORD b
 
 const char* OutcomeName(Outcome outcome);
 
-}  // namespace filtertest
+}  // namespace testsupport

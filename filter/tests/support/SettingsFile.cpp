@@ -1,10 +1,10 @@
 #include "SettingsFile.h"
 
-namespace filtertest {
+namespace testsupport {
 
 SettingsFile::SettingsFile() { ok_ = document_.LoadDefault(); }
 
-SettingsFile& SettingsFile::Mode(int mode) {
+SettingsFile& SettingsFile::Mode(config::GeneralMode mode) {
     ok_ = document_.SetInt("Palisar/general/mode", mode) && ok_;
     return *this;
 }
@@ -52,19 +52,19 @@ bool SetSchedule(config::ConfigDocument& document, const std::string& root, int 
 }
 }  // namespace
 
-SettingsFile& SettingsFile::BrowserSchedule(int mode, Interval interval) {
+SettingsFile& SettingsFile::BrowserSchedule(config::ScheduleMode mode, Interval interval) {
     ok_ = SetSchedule(document_, "Palisar/schedule/ie", mode, interval) && ok_;
     return *this;
 }
 
-SettingsFile& SettingsFile::SelfSchedule(int mode, Interval interval) {
+SettingsFile& SettingsFile::SelfSchedule(config::ScheduleMode mode, Interval interval) {
     ok_ = SetSchedule(document_, "Palisar/schedule/self", mode, interval) && ok_;
     return *this;
 }
 
-bool SettingsFile::Store(const ScratchEnvironment& environment, const std::string& name) {
+bool SettingsFile::Store(const ScratchUser& environment, const std::string& name) {
     path_ = environment.PathOf(name);
-    return ok_ && document_.Save(path_) && environment.StoreLocation(path_);
+    return ok_ && document_.Save(path_) && testsupport::StoreLocation(path_);
 }
 
-}  // namespace filtertest
+}  // namespace testsupport

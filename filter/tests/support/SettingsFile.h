@@ -3,13 +3,14 @@
 #pragma once
 
 #include "config/ConfigDocument.h"
-#include "ScratchEnvironment.h"
+#include "testsupport/ConfiguredLocation.h"
+#include "testsupport/ScratchUser.h"
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-namespace filtertest {
+namespace testsupport {
 
 struct Interval {
     int fromHour, fromMinute, toHour, toMinute;
@@ -19,19 +20,19 @@ class SettingsFile {
 public:
     SettingsFile();
 
-    SettingsFile& Mode(int mode);
+    SettingsFile& Mode(config::GeneralMode mode);
     SettingsFile& Banners(bool on);
     SettingsFile& Popup(bool on);
     SettingsFile& DisBanned(bool on);
     SettingsFile& Allowed(std::initializer_list<std::string_view> sites);
     SettingsFile& Banned(std::initializer_list<std::string_view> sites);
     SettingsFile& Password(std::string_view storedText, bool enable);
-    SettingsFile& BrowserSchedule(int mode, Interval interval = {0, 0, 0, 0});
-    SettingsFile& SelfSchedule(int mode, Interval interval = {0, 0, 0, 0});
+    SettingsFile& BrowserSchedule(config::ScheduleMode mode, Interval interval = {0, 0, 0, 0});
+    SettingsFile& SelfSchedule(config::ScheduleMode mode, Interval interval = {0, 0, 0, 0});
 
     config::ConfigDocument& Document() { return document_; }
     // Saves to `name` in the scratch folder and names it in the registry; false on failure.
-    bool Store(const ScratchEnvironment& environment, const std::string& name = "palisar.xml");
+    bool Store(const ScratchUser& environment, const std::string& name = "palisar.xml");
     const std::string& Path() const { return path_; }
 
 private:
@@ -40,4 +41,4 @@ private:
     bool ok_ = true;
 };
 
-}  // namespace filtertest
+}  // namespace testsupport
