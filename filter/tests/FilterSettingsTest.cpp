@@ -298,7 +298,7 @@ class LoadFailureTest : public FilterSettingsTest,
 TEST_P(LoadFailureTest, GivesTheCause) {
     const FailureCase& c = GetParam();
     if (c.content) {
-        ASSERT_TRUE(scratch_.StoreLocation(scratch_.WriteFile("case.xml", c.content)));
+        ASSERT_TRUE(testsupport::StoreLocation(scratch_.WriteFile("case.xml", c.content)));
     }
     const platform::Result<void> loaded = settings_.LoadSettings();
     ASSERT_FALSE(loaded);
