@@ -17,6 +17,7 @@
 #include "editor/CategoryDropTarget.h"
 #include "editor/CategoryTree.h"
 #include "editor/EditorResources.h"
+#include "CheckPoster.h"
 #include "editor/EditorStatusBar.h"
 #include "editor/HelpCommands.h"
 #include "editor/ProgramFiles.h"
@@ -89,6 +90,7 @@ EditorFrame::EditorFrame(Options options)
     : options_(std::move(options)),
       general_([this] { PostDocumentChanged(); }),
       schedule_([this] { PostDocumentChanged(); }) {
+    CreateChecker();
     if (!options_.loadDefault) {
         options_.loadDefault = [](config::ConfigDocument& d) {
             return static_cast<bool>(d.LoadDefault());
@@ -102,6 +104,8 @@ EditorFrame::EditorFrame(Options options)
 }
 
 EditorFrame::~EditorFrame() {
+    // No thread of a check may outlive what it posts to.
+    StopCheck();
     // The page windows and the list view go before the widgets that hold them.
     siteList_.reset();
     general_.Destroy();
@@ -393,7 +397,7 @@ void EditorFrame::UpdateSiteCommands() {
     const int selected = shown ? list->SelectedCount() : 0;
     const int count = shown ? list->ItemCount() : 0;
     // No check can run before the checker exists; the rule already counts it.
-    const bool checkRunning = false;
+    const bool checkRunning = IsCheckRunning();
     for (int id : {ID_SITE_NEW, ID_SITES_EXPORT, ID_SITES_IMPORT}) {
         commandState_.SetEnabled(id, shown);
     }
@@ -420,6 +424,10 @@ void EditorFrame::PostUpdateCommands() {
 }
 
 void EditorFrame::OnCommand(int id) {
+    if (id == ID_SITE_CHECK) {
+        CheckHyperlinks();
+        return;
+    }
     if (IsSiteCommand(id)) {
         // Every site command acts on the shown site list, and on nothing without one.
         if (siteList_) siteList_->HandleCommand(id);
@@ -607,6 +615,8 @@ void EditorFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    // The window goes: a running check is cancelled, and its batch waited for, first.
+    StopCheck();
     emit Closed();
 }
 

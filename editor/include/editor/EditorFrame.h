@@ -22,6 +22,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QProgressBar>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "editor/CommandTable.h"
 #include "editor/FailedHosts.h"
 #include "editor/GeneralPage.h"
+#include "editor/HyperlinkChecker.h"
 #include "editor/SchedulePage.h"
 #include "editor/SiteListPane.h"
 
@@ -63,6 +65,9 @@ public:
         // Where the tips file and the help pages are looked for, in order; empty: beside
         // the program, then in its installed data folder.
         std::vector<std::filesystem::path> programFileFolders;
+        // The hyperlink check's connection check; empty: InternetCheckConnectionA with
+        // FLAG_ICC_FORCE_CONNECTION.
+        ConnectionCheckFunction connectionCheck;
     };
     enum class CreateResult {
         Created,
@@ -129,11 +134,23 @@ public:
     // Whether the user works offline (the shared connected state; a failed query: online).
     static bool IsOffline();
 
+    // --- the hyperlink check (ID_SITE_CHECK) -------------------------------------------------
+    // CheckHyperlinks: the selected sites of the shown view, "http://" + name each, checked
+    // in the background; results mark the sites (MarkSite) and update failedHosts.
+    void CheckHyperlinks();
+    // Cancels the running check and waits for its batch; at a new check and at the close.
+    void StopCheck();
+    bool IsCheckRunning() const { return checker_->IsRunning(); }
+    // The progress bar in the default pane while a check runs, null otherwise.
+    QProgressBar* CheckProgressBar() const { return checkProgressBar_; }
+
 signals:
     // The window closed; the event loop ends with exit status 1.
     void Closed();
     // A popup menu of the frame opened (tests watch it).
     void PopupOpened(QMenu* menu);
+    // A check started and its progress bar shows (tests watch it).
+    void CheckProgressShown(QProgressBar* bar);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -167,6 +184,14 @@ private:
     void ToggleToolbar();
     void ToggleStatusBar();
 
+    // The checker's four messages, received on the frame's thread.
+    class CheckPoster;
+    void CreateChecker();
+    void OnCheckResult(const std::string& address, bool reached);
+    void OnCheckStarted(std::size_t count);
+    void OnCheckStep();
+    void OnCheckFinished();
+
     Options options_;
     config::ConfigDocument document_;
     CommandStateTable commandState_;
@@ -187,6 +212,10 @@ private:
     platform::qt::AcceleratorTable* accelerators_ = nullptr;
     platform::qt::IdleHook* idle_ = nullptr;
     std::vector<QMenu*> menus_;
+    // The checker's threads post through checkPoster_; StopCheck ends them before either goes.
+    std::unique_ptr<CheckPoster> checkPoster_;
+    std::unique_ptr<HyperlinkChecker> checker_;
+    QPointer<QProgressBar> checkProgressBar_;
 };
 
 }  // namespace editor
