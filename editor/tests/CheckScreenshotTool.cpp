@@ -1,0 +1,105 @@
+// Saves a picture of the frame while a hyperlink check runs and one after it:
+//   quillet_check_screenshot <prefix>
+// writes <prefix>-check-running.png (the progress bar in the status bar) and
+// <prefix>-check-done.png (the failed sites marked). The sites' servers are loopback
+// listeners: "good*" sites reach one that accepts, "bad*" ones one that never answers (the
+// check's bound is cut to 1.5 s here). Use scratch XDG folders: it registers its own document.
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "LoopbackListeners.h"
+#include "config/ConfigDocument.h"
+#include "config/ConfigLocation.h"
+#include "editor/CategoryTree.h"
+#include "editor/EditorFrame.h"
+#include "editor/EditorIcons.h"
+#include "editor/EditorResources.h"
+#include "editor/SiteListView.h"
+#include "platform/ConnectionCheck.h"
+#include "platform/HostServices.h"
+#include "platform/Registry.h"
+#include "platform/qt/QtHostServices.h"
+
+namespace {
+
+bool Save(QWidget& window, const QString& path) {
+    QApplication::processEvents();
+    QPixmap picture;
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        const QRect area = window.frameGeometry();
+        picture = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    } else {
+        picture = window.grab();
+    }
+    const bool saved = picture.save(path, "PNG");
+    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: quillet_check_screenshot <prefix>\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::qt::QtHostServices host;
+    platform::ScopedHostServices installed(&host);
+    editor::RegisterEditorIcons();
+    const QString prefix = QString::fromLocal8Bit(argv[1]);
+
+    editor::test::Listener good = editor::test::Listener::Open("127.0.0.1", 0, 64);
+    editor::test::SilentListener silent = editor::test::SilentListener::Open();
+    config::ConfigDocument document;
+    if (!document.LoadDefault()) return 1;
+    for (const char* name : {"good.example.org", "bad.example.net", "www.good.example",
+                             "ads.bad.example", "news.good.example", "tracker.bad.example"}) {
+        static_cast<void>(document.AddAllowed(name));
+    }
+    const std::string path = (prefix + "-sites.xml").toStdString();
+    if (!document.Save(path)) return 1;
+    UniqueHKey key;
+    RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put());
+    RegSetValueExA(key.get(), config::ConfigValueName, REG_SZ,
+                   reinterpret_cast<const BYTE*>(path.c_str()),
+                   static_cast<DWORD>(path.size() + 1));
+    const DWORD noTips = 0;
+    RegSetValueExA(key.get(), "Tips", REG_DWORD, reinterpret_cast<const BYTE*>(&noTips),
+                   sizeof noTips);
+
+    editor::EditorFrame::Options options;
+    options.connectionCheck = [&](const std::string& address) {
+        const bool bad = address.find("bad") != std::string::npos;
+        return platform::CheckConnection(
+            editor::test::LoopbackAddress(bad ? silent.listener.port : good.port),
+            {std::chrono::milliseconds(1500)});
+    };
+    editor::EditorFrame frame(std::move(options));
+    if (frame.Create() != editor::EditorFrame::CreateResult::Created) return 1;
+    frame.resize(760, 460);
+    frame.move(0, 0);
+    frame.show();
+    frame.activateWindow();
+    int failures = 0;
+    QTimer::singleShot(500, [&] {
+        frame.Tree()->setCurrentItem(frame.Tree()->AllowedNode());
+        QApplication::processEvents();
+        if (editor::SiteListView* view = frame.ShownSiteListView()) view->SelectAllSites();
+        frame.OnCommand(editor::ID_SITE_CHECK);
+        QTimer::singleShot(400, [&] {
+            failures += !Save(frame, prefix + "-check-running.png");
+            QTimer::singleShot(2500, [&] {
+                if (editor::SiteListView* view = frame.ShownSiteListView()) view->clearSelection();
+                failures += !Save(frame, prefix + "-check-done.png");
+                QApplication::quit();
+            });
+        });
+    });
+    application.exec();
+    return failures == 0 ? 0 : 1;
+}
