@@ -36,11 +36,9 @@ struct XmlDocument::Impl {
         buffer = std::move(parsed.buffer);
     }
 
-    pugi::xml_node Holder() {
-        for (pugi::xml_node n = tree->last_child(); n; n = n.previous_sibling()) {
-            if (IsHolder(n)) return n;
-        }
-        return tree->append_child(pugi::node_element);
+    // After node moved into the tree: the holder it left, if any, goes.
+    void DropHolder(const pugi::xml_node& formerParent) {
+        if (IsHolder(formerParent)) tree->remove_child(formerParent);
     }
 
     bool Owns(Node* node) const {
@@ -260,12 +258,11 @@ bool XmlDocument::SetBool(XmlNode element, bool value) {
 
 XmlNode XmlDocument::CreateElement(std::string_view name) {
     if (!impl_ || !IsValidElementName(name)) return {};
-    pugi::xml_node holder = impl_->Holder();
+    pugi::xml_node holder = impl_->tree->append_child(pugi::node_element);
     if (!holder) return {};
     pugi::xml_node node = holder.append_child(pugi::node_element);
-    if (!node) return {};
-    if (!node.set_name(std::string(name).c_str())) {
-        holder.remove_child(node);
+    if (!node || !node.set_name(std::string(name).c_str())) {
+        impl_->tree->remove_child(holder);
         return {};
     }
     return XmlNode(node.internal_object());
@@ -277,11 +274,13 @@ XmlNode XmlDocument::AppendChild(XmlNode parent, XmlNode child) {
     Node* c = child.node_;
     if (Impl::IsAncestorOrSelf(c, p)) return {};  // would make a cycle
     impl_->Unindex(c);
+    const pugi::xml_node formerParent = pugi::xml_node(c).parent();
     const pugi::xml_node moved = pugi::xml_node(p).append_move(pugi::xml_node(c));
     if (!moved) {
         impl_->indexes.Drop(p);
         return {};
     }
+    impl_->DropHolder(formerParent);
     if (ChildIndex* index = impl_->indexes.Of(p)) {
         if (!index->Append(c)) impl_->indexes.Drop(p);
     }
@@ -310,11 +309,13 @@ XmlNode XmlDocument::ReplaceChild(XmlNode parent, XmlNode newChild, XmlNode oldC
     if (fresh == old) return newChild;                // already in its place
     if (Impl::IsAncestorOrSelf(fresh, p)) return {};  // would make a cycle
     impl_->Unindex(fresh);
+    const pugi::xml_node formerParent = pugi::xml_node(fresh).parent();
     pugi::xml_node parentNode(p);
     if (!parentNode.insert_move_before(pugi::xml_node(fresh), pugi::xml_node(old))) {
         impl_->indexes.Drop(p);
         return {};
     }
+    impl_->DropHolder(formerParent);
     if (ChildIndex* index = impl_->indexes.Of(p)) {
         if (!index->Replace(old, fresh)) impl_->indexes.Drop(p);
     }

@@ -59,9 +59,8 @@ XmlNode XmlNode::FirstChild() const {
 
 XmlNode XmlNode::NextSibling() const {
     if (node_ == nullptr) return {};
-    const pugi::xml_node node(node_);
-    if (IsHolder(node.parent())) return {};
-    return XmlNode(FirstElementFrom(node.next_sibling()).internal_object());
+    // A created element not in the tree yet has no siblings (Holder.h).
+    return XmlNode(FirstElementFrom(pugi::xml_node(node_).next_sibling()).internal_object());
 }
 
 XmlNode XmlNode::Parent() const {
