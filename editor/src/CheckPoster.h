@@ -7,7 +7,7 @@
 namespace editor {
 
 // Posts the four messages to the frame's thread; called on the checker's threads.
-class EditorFrame::CheckPoster : public CheckListener {
+class EditorFrame::CheckPoster final : public CheckListener {
 public:
     explicit CheckPoster(EditorFrame& frame) : frame_(frame) {}
     void PostCheckResult(std::string address, bool reached) override {
