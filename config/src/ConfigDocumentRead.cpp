@@ -44,10 +44,7 @@ platform::Result<void> ConfigDocument::Load(std::string_view newLocation) {
 
 platform::Result<void> ConfigDocument::LoadConfigured() {
     std::string configured;
-    if (!ReadConfiguredLocation(configured)) {
-        return platform::Unexpected(platform::ErrorKind::NotFound,
-                                    "no settings document is configured");
-    }
+    if (auto found = ConfiguredLocation(configured); !found) return found;
     NormalizeLocation(configured);
     if (auto loaded = Load(configured); !loaded) return loaded;
     modified = 0;

@@ -11,25 +11,36 @@
 namespace config {
 
 bool ReadConfiguredLocation(std::string& location) {
+    return static_cast<bool>(ConfiguredLocation(location));
+}
+
+platform::Result<void> ConfiguredLocation(std::string& location) {
+    const platform::Unexpected none(platform::ErrorKind::NotFound,
+                                    "no settings document is configured");
     UniqueHKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, ConfigKey, 0, KEY_QUERY_VALUE, key.put()) !=
-        ERROR_SUCCESS) {
-        return false;
+    if (const LSTATUS opened =
+            RegOpenKeyExA(HKEY_CURRENT_USER, ConfigKey, 0, KEY_QUERY_VALUE, key.put());
+        opened != ERROR_SUCCESS) {
+        if (opened != ERROR_BADDB) return none;
+        const auto damage = platform::FindRegistryDamage(HKEY_CURRENT_USER);
+        return platform::Unexpected(
+            platform::ErrorKind::Malformed,
+            damage ? platform::DescribeRegistryDamage(*damage) : "the registry file is damaged");
     }
     std::array<BYTE, kLocationBufferBytes> buffer{};
     DWORD size = buffer.size();
     DWORD type = REG_NONE;
     if (RegQueryValueExA(key.get(), ConfigValueName, &type, buffer.data(), &size) !=
         ERROR_SUCCESS) {
-        return false;
+        return none;
     }
     // Whatever bytes the value holds are taken as text, up to the first NUL. A value
     // that fills the whole buffer without one is longer than a location may be.
     const auto* text = reinterpret_cast<const char*>(buffer.data());
     const std::size_t length = strnlen(text, size);
-    if (length > kMaxLocationChars) return false;
+    if (length > kMaxLocationChars) return none;
     location.assign(text, length);
-    return true;
+    return platform::Ok();
 }
 
 void NormalizeLocation(std::string& location) {

@@ -3,6 +3,7 @@
 #include "testsupport/SettingsFixture.h"
 
 #include "config/DefaultDocument.h"
+#include "platform/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -101,5 +105,58 @@ TEST_F(ConfigCheckTest, NoConfiguredDocumentKeepsItsText) {
               "No settings document is configured (HKEY_CURRENT_USER\\Software\\Korvane\\Palisar\\"
               "2.0, value \"config\").\n");
 }
+
+// A damaged registry file was reported as "No settings document is configured": now the
+// file and the line are named, on both channels.
+struct DamageRow {
+    const char* name;
+    std::string (*damage)(const std::string& whole);
+    // The line the damage is on, counted in the whole file.
+    std::size_t (*line)(const std::string& whole);
+};
+
+void PrintTo(const DamageRow& row, std::ostream* out) { *out << row.name; }
+
+std::size_t LineOf(const std::string& whole, std::size_t offset) {
+    return static_cast<std::size_t>(std::count(whole.data(), whole.data() + offset, '\n')) + 1;
+}
+
+class ConfigCheckDamageTest : public ConfigCheckTest,
+                              public ::testing::WithParamInterface<DamageRow> {};
+
+TEST_P(ConfigCheckDamageTest, ADamagedRegistryFileIsNamedWithItsLine) {
+    StoreLocation(WriteFile("doc.xml", std::string(config::DefaultDocumentText())));
+    const std::string hive = platform::RegistryFolder() + "/HKEY_CURRENT_USER.reg";
+    std::string whole;
+    {
+        std::ifstream in(hive, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_NE(whole.find("\"config\"="), std::string::npos);
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << GetParam().damage(whole);
+    const Outcome outcome = Run();
+    const std::string cause = "the registry file " + hive + " is damaged (line " +
+                              std::to_string(GetParam().line(whole)) + ")";
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "The configured settings document cannot be found: " + cause + ".\n");
+    EXPECT_EQ(outcome.err, "palisar-configcheck: " + cause + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ConfigCheckDamageTest,
+    ::testing::Values(
+        DamageRow{"ByteOrderMark", [](const std::string& whole) { return "\xEF\xBB\xBF" + whole; },
+                  [](const std::string&) -> std::size_t { return 1; }},
+        // Cut inside the quoted location.
+        DamageRow{
+            "Truncated",
+            [](const std::string& whole) {
+                return whole.substr(0, whole.find("\"config\"=") + 12);
+            },
+            [](const std::string& whole) { return LineOf(whole, whole.find("\"config\"=")); }},
+        DamageRow{"TrailingGarbage",
+                  [](const std::string& whole) { return whole + "\x01garbage\n"; },
+                  [](const std::string& whole) { return LineOf(whole, whole.size()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,6 +17,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -106,7 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
         SameLocationCase{"PathAndUrl", "/a.xml", "file:///a.xml", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class ConfigLocationTest : public testsupport::SettingsFixture {};
+class ConfigLocationTest : public testsupport::SettingsFixture {
+protected:
+    static std::string ReadHive(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteHive(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+};
 
 TEST_F(ConfigLocationTest, MissingKeyOrValueMeansNoLocation) {
     std::string location = "kept";
@@ -118,6 +130,36 @@ TEST_F(ConfigLocationTest, MissingKeyOrValueMeansNoLocation) {
     EXPECT_EQ(location, "kept");
     config::ConfigDocument doc;
     EXPECT_FALSE(doc.LoadConfigured());
+}
+
+// A damaged registry file is not "nothing configured": the reason names the file and the
+// first line that breaks its layout.
+TEST_F(ConfigLocationTest, ADamagedRegistryFileIsNamedWithItsLine) {
+    StoreLocation("/srv/palisar.xml");
+    const std::string hive = platform::RegistryFolder() + "/HKEY_CURRENT_USER.reg";
+    const std::string whole = ReadHive(hive);
+    ASSERT_FALSE(whole.empty());
+    WriteHive(hive, "\xEF\xBB\xBF" + whole);  // a byte-order mark in front
+    std::string location = "kept";
+    EXPECT_FALSE(config::ReadConfiguredLocation(location));
+    EXPECT_EQ(location, "kept");
+    const platform::Result<void> configured = config::ConfiguredLocation(location);
+    ASSERT_FALSE(configured);
+    EXPECT_EQ(location, "kept");
+    EXPECT_EQ(configured.error().Kind(), platform::ErrorKind::Malformed);
+    EXPECT_EQ(configured.error().Message(), "the registry file " + hive + " is damaged (line 1)");
+    config::ConfigDocument doc;
+    const platform::Result<void> loaded = doc.LoadConfigured();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().Message(), configured.error().Message());
+
+    WriteHive(hive, whole);
+    ASSERT_TRUE(config::ConfiguredLocation(location));
+    EXPECT_EQ(location, "/srv/palisar.xml");
+    std::filesystem::remove(hive);
+    const platform::Result<void> none = config::ConfiguredLocation(location);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().Message(), "no settings document is configured");
 }
 
 TEST_F(ConfigLocationTest, ValueOf259CharactersIsReadAndOf260IsMissing) {

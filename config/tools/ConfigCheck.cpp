@@ -16,9 +16,19 @@ int main(int argc, char** argv) {
         "Exit status: 0 when it is valid, 1 when none is configured or it is not valid."};
     if (const auto status = palisar::HandleStandardOptions(argc, argv, configcheck)) return *status;
     std::string location;
-    if (!config::ReadConfiguredLocation(location)) {
-        std::printf("No settings document is configured (HKEY_CURRENT_USER\\%s, value \"%s\").\n",
-                    config::ConfigKey, config::ConfigValueName);
+    if (const platform::Result<void> configured = config::ConfiguredLocation(location);
+        !configured) {
+        if (configured.error().Kind() == platform::ErrorKind::NotFound) {
+            std::printf(
+                "No settings document is configured (HKEY_CURRENT_USER\\%s, value \"%s\").\n",
+                config::ConfigKey, config::ConfigValueName);
+            return 1;
+        }
+        // A damaged registry file: which file, which line.
+        std::printf("The configured settings document cannot be found: %s.\n",
+                    configured.error().Message().c_str());
+        std::fflush(stdout);
+        std::fprintf(stderr, "palisar-configcheck: %s\n", configured.error().Message().c_str());
         return 1;
     }
     config::ConfigDocument document;

@@ -3,6 +3,8 @@
 // every save sets.
 #pragma once
 
+#include "platform/Result.h"
+
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,11 @@ inline constexpr char ReloadEventName[] = "REREAD_PALISAR_CONFIG";
 // Reads the configured location. False when the key or the value cannot be read or the
 // value does not fit kLocationBufferBytes (a longer value counts as missing).
 bool ReadConfiguredLocation(std::string& location);
+// The same, saying why there is none: NotFound "no settings document is configured", or
+// Malformed "the registry file PATH is damaged (line N)" when the user's registry file
+// cannot be read as one, which is not the same as nothing configured. location is set only
+// on success.
+platform::Result<void> ConfiguredLocation(std::string& location);
 
 // An http or https location gains a final "/" (when it still fits kMaxLocationChars);
 // every other text, plain paths and file URLs among them, stays as it is.
