@@ -45,7 +45,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 class Checker {
 public:
-    Checker(std::string_view text, const TextFacts& facts) : text_(text), facts_(facts) {}
+    Checker(std::string_view text, const TextFacts& facts)
+        : text_(text), facts_(facts), colons_(text.find(':') != std::string_view::npos) {}
 
     Result<bool> Run(pugi::xml_document& document) {
         pugi::xml_node root;
@@ -126,6 +127,16 @@ private:
 
     Result<void> CheckName(const char* name) const {
         if (facts_.nonAscii && !IsXmlName(name)) return Fault(name, 0, "invalid name");
+        return CheckPrefix(name);
+    }
+
+    // "p:" and ":x" are no names here: paths match the part after a prefix, and these have
+    // none (pugixml reads them without a word; the fuzz target met an element named "").
+    Result<void> CheckPrefix(const char* name) const {
+        if (!colons_) return Ok();
+        const char* colon = std::strchr(name, ':');
+        if (colon != nullptr && (colon == name || colon[1] == '\0'))
+            return Fault(name, 0, "invalid name");
         return Ok();
     }
 
@@ -242,6 +253,8 @@ private:
                     if (auto checked = CheckElement(node); !checked) return checked;
                 } else if (facts_.nonAscii) {
                     if (auto named = CheckName(node.name()); !named) return named;
+                } else if (auto prefixed = CheckPrefix(node.name()); !prefixed) {
+                    return prefixed;
                 }
                 if (pugi::xml_node child = node.first_child()) {
                     mixed[static_cast<std::size_t>(depth) + 1] = HasElementChild(node);
@@ -288,6 +301,7 @@ private:
 
     std::string_view text_;
     const TextFacts& facts_;
+    bool colons_;  // the text holds a ':' somewhere, so a name may hold one
     bool needsDecoding_ = false;
 };
 
