@@ -97,25 +97,32 @@ TEST_F(RegistryCacheTest, EveryChangeIsSeenAtOnce) {
 }
 
 // Reading a hive once cost a scan of the siblings per key: 3.7 s for 8,000 siblings and
-// 15 s for 16,000. Eight times the siblings must now cost about eight times as much (the
-// quadratic parse took 64 times as long); the best of three runs is compared.
+// 15 s for 16,000. Sixteen times the siblings must now cost about sixteen times as much,
+// give or take what larger memory costs (the quadratic parse took 256 times as long, and
+// here 77 times at eight times the siblings). The best of a few runs is compared.
 TEST_F(RegistryCacheTest, ManySiblingKeysReadInLinearTime) {
+    constexpr double kAtMost = 64;  // between linear (16, up to 40 with the memory) and 256
     int round = 0;
-    const auto bestRead = [&](int siblings) {
-        auto best = std::chrono::steady_clock::duration::max();
-        for (int run = 0; run < 3; ++run) {
+    const auto bestRead = [&](int siblings, int runs, double enough) {
+        double best = 1e9;
+        for (int run = 0; run < runs && best > enough; ++run) {
             // A new location each time, so the file is parsed anew.
             const std::string location = "/srv/" + std::to_string(++round) + ".xml";
             WriteHiveFile("HKEY_CURRENT_USER", HiveText(siblings, location));
             const auto start = std::chrono::steady_clock::now();
             EXPECT_EQ(ConfigValue(), location);
-            best = std::min(best, std::chrono::steady_clock::now() - start);
+            best = std::min(
+                best,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
-        return std::chrono::duration<double>(best).count();
+        return best;
     };
-    const double small = bestRead(4000);
-    const double large = bestRead(32000);
-    EXPECT_LT(large, small * 24) << small << " s for 4,000 siblings, " << large << " s for 32,000";
+    const double small = bestRead(2000, 5, 0);
+    // A run far past the bound is answer enough: the quadratic read of 32,000 siblings took
+    // over a minute.
+    const double large = bestRead(32000, 3, small * kAtMost);
+    EXPECT_LT(large, small * kAtMost)
+        << small << " s for 2,000 siblings, " << large << " s for 32,000";
 }
 
 // Disk full (here: the file size limit, which fails writes as a full disk does): the write
