@@ -32,8 +32,8 @@
 
 namespace {
 
-using browser::testing::ProxyHttpServer;
-using browser::testing::WaitFor;
+using testsupport::ProxyHttpServer;
+using testsupport::WaitFor;
 
 ProxyHttpServer* server = nullptr;
 
@@ -63,8 +63,8 @@ void RemoveHelperObjects() {
 void LoadPageSet(benchmark::State& state, bool withFilter) {
     RemoveHelperObjects();
     if (withFilter) {
-        if (!browser::testing::RegisterFilterLibrary(PALISAR_FILTER_PATH) ||
-            browser::testing::ConfigureSettings(nullptr).empty()) {
+        if (!testsupport::RegisterFilterLibrary(PALISAR_FILTER_PATH) ||
+            testsupport::ConfigureSettings(nullptr).empty()) {
             state.SkipWithError("cannot register the filter");
             return;
         }
@@ -116,7 +116,7 @@ BENCHMARK(BM_PageSetWithFilter)->Iterations(40)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    browser::testing::PrepareTestProcess();
+    testsupport::PrepareTestProcess();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ProxyHttpServer s;
@@ -129,7 +129,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     s.Stop();
-    if (!browser::testing::ScratchFolder().empty())
-        QDir(QString::fromStdString(browser::testing::ScratchFolder())).removeRecursively();
+    testsupport::FinishTestProcess();
     return 0;
 }

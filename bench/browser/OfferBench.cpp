@@ -3,6 +3,7 @@
 // refuses it (completes it empty). The handler itself does nothing, so this is the cost of
 // the protocol object's creation, the bind information, Start and Terminate.
 #include "browser/InternetSession.h"
+#include "testsupport/ComStubs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr CLSID kClass = platform::GuidLiteral("{0A0B0C0D-1111-2222-3333-444455556666}");
 
-class NullProtocol final : public platform::ComObject<IInternetProtocol> {
+class NullProtocol final : public testsupport::ProtocolStub<> {
 public:
     explicit NullProtocol(bool refuse) : refuse_(refuse) {}
     HRESULT Start(LPCWSTR, IInternetProtocolSink* sink, IInternetBindInfo* info, DWORD,
@@ -24,15 +25,6 @@ public:
         sink->ReportResult(S_OK, 0, nullptr);
         return S_OK;
     }
-    HRESULT Continue(PROTOCOLDATA*) override { return S_OK; }
-    HRESULT Abort(HRESULT, DWORD) override { return S_OK; }
-    HRESULT Terminate(DWORD) override { return S_OK; }
-    HRESULT Suspend() override { return S_OK; }
-    HRESULT Resume() override { return S_OK; }
-    HRESULT Read(void*, ULONG, ULONG*) override { return S_FALSE; }
-    HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT LockRequest(DWORD) override { return S_OK; }
-    HRESULT UnlockRequest() override { return S_OK; }
 
 private:
     ~NullProtocol() override = default;

@@ -22,7 +22,9 @@
 #include <cstdlib>
 #include <sys/types.h>
 
-namespace browser::testing {
+namespace testsupport {
+
+using namespace browser;  // the code under test
 namespace {
 
 using automation::LaunchOptions;
@@ -141,7 +143,7 @@ TEST_F(AutomationTest, TheChannelLivesInAPrivateFolderAndRefusesAForeignOne) {
     QString folder = automation::PrivateFolder();
     ASSERT_FALSE(folder.isEmpty());
     EXPECT_TRUE(automation::IsPrivateFolder(folder));
-    QString open = QString::fromStdString(ScratchFolder()) + QStringLiteral("/open");
+    QString open = QString::fromStdString(ProcessScratchFolder()) + QStringLiteral("/open");
     ASSERT_TRUE(QDir().mkpath(open));
     QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                     QFileDevice::ExeOwner | QFileDevice::ReadOther |
@@ -154,7 +156,7 @@ TEST_F(AutomationTest, TheChannelLivesInAPrivateFolderAndRefusesAForeignOne) {
 TEST(AutomationServerTest, AnswersOnlyWellFormedRequestsAndBoundsWhatItReads) {
     BrowserEngine engine(EngineOptions{false, true});
     AutomationServer refused(engine);
-    QString open = QString::fromStdString(ScratchFolder()) + QStringLiteral("/shared");
+    QString open = QString::fromStdString(ProcessScratchFolder()) + QStringLiteral("/shared");
     ASSERT_TRUE(QDir().mkpath(open));
     QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                     QFileDevice::ExeOwner | QFileDevice::ReadOther |
@@ -221,4 +223,4 @@ TEST(AddressBarTest, TheEnginesCrashPagesAreNotOpenedFromTheAddressBar) {
 }
 
 }  // namespace
-}  // namespace browser::testing
+}  // namespace testsupport

@@ -1,13 +1,13 @@
 #include "browser/BrowserSettings.h"
 
-#include "support/ScratchRegistry.h"
+#include "testsupport/ScratchUser.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(BrowserSettingsTest, TheHomePageIsAboutBlankUntilOneIsStored) {
-    browser::testing::ScratchRegistry scratch;
+    testsupport::ScratchUser scratch;
     EXPECT_EQ(browser::ReadStartPage(), "about:blank");
     ASSERT_TRUE(browser::WriteStartPage("http://www.example.com/start"));
     EXPECT_EQ(browser::ReadStartPage(), "http://www.example.com/start");
@@ -19,7 +19,7 @@ TEST(BrowserSettingsTest, TheHomePageIsAboutBlankUntilOneIsStored) {
 // The setting is outside input: it may name a web page, a file or about:blank, and any
 // other address (an engine page that crashes the browser, script) means about:blank.
 TEST(BrowserSettingsTest, TheHomePageOpensOnlyWebPagesFilesAndAboutBlank) {
-    browser::testing::ScratchRegistry scratch;
+    testsupport::ScratchUser scratch;
     for (const char* page : {"https://www.example.com/", "file:///home/u/start.html",
                              "www.example.com", "about:blank"}) {
         ASSERT_TRUE(browser::WriteStartPage(page));

@@ -22,7 +22,9 @@
 #include <QWebEngineView>
 #include <ctime>
 
-namespace browser::testing {
+namespace testsupport {
+
+using namespace browser;  // the code under test
 namespace {
 
 constexpr char kFooterSite[] = PALISAR_SITE_ADDRESS;
@@ -140,7 +142,7 @@ TEST_F(FilterTest, EveryFinishedWebPageEndsWithTheFooterAndAFilePageHasNone) {
         "<img src='http://ads.example.net/banner.png' width=120 height=60 alt=''>"
         "</body></html>");
     server_.SetImage("ads.example.net", "/banner.png");
-    std::string file = ScratchFolder() + "/local.html";
+    std::string file = ProcessScratchFolder() + "/local.html";
     FILE* f = std::fopen(file.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("<html><body><p id=last>local</p></body></html>", f);
@@ -160,7 +162,7 @@ TEST_F(FilterTest, EveryFinishedWebPageEndsWithTheFooterAndAFilePageHasNone) {
     // A picture of it, for a person to look at.
     window->resize(800, 500);
     Settle(700);
-    QString shot = QString::fromStdString(ScratchFolder()) + "/filtered-page.png";
+    QString shot = QString::fromStdString(ProcessScratchFolder()) + "/filtered-page.png";
     QByteArray keep = qgetenv("PALISAR_BROWSER_SCREENSHOT");
     if (!keep.isEmpty()) shot = QString::fromLocal8Bit(keep);
     EXPECT_TRUE(window->grab().save(shot));
@@ -311,4 +313,4 @@ TEST_F(FilterTest, WorkingOfflineTheFilteredBrowserFetchesNothing) {
 }
 
 }  // namespace
-}  // namespace browser::testing
+}  // namespace testsupport

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace browser::testing {
+namespace testsupport {
+
+using namespace browser;  // the code under test
 namespace {
 
 using ::testing::HasSubstr;
@@ -247,7 +249,7 @@ TEST_F(HelperHostingTest, QuitFromTheHelperClosesTheWindowAfterOnQuit) {
 
 TEST_F(HelperHostingTest, OfflineFetchesNothingFromTheNetworkAndSaysSo) {
     server_.SetHtml("www.example.com", "/", "<html><body>online</body></html>");
-    std::string file = ScratchFolder() + "/local.html";
+    std::string file = ProcessScratchFolder() + "/local.html";
     FILE* f = std::fopen(file.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("<html><body><p id=local>local page</p></body></html>", f);
@@ -323,4 +325,4 @@ TEST_F(RefusingHelperTest, ALibraryThatRefusesTheProcessIsNotAttached) {
 }
 
 }  // namespace
-}  // namespace browser::testing
+}  // namespace testsupport

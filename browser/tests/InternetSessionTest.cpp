@@ -1,6 +1,7 @@
 // The request layer's offer of one request to the registered namespace handlers.
 #include "browser/InternetSession.h"
 #include "browser/RequestInterceptor.h"
+#include "testsupport/ComStubs.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ struct Log {
     IID requested{};
 };
 
-class TestProtocol final : public platform::ComObject<IInternetProtocol> {
+class TestProtocol final : public testsupport::ProtocolStub<> {
 public:
     TestProtocol(Behaviour b, Log& log, std::string name)
         : b_(b), log_(log), name_(std::move(name)) {}
@@ -51,18 +52,10 @@ public:
         }
         return E_UNEXPECTED;
     }
-    HRESULT Continue(PROTOCOLDATA*) override { return S_OK; }
-    HRESULT Abort(HRESULT, DWORD) override { return S_OK; }
     HRESULT Terminate(DWORD) override {
         log_.calls.push_back(name_ + " Terminate");
         return S_OK;
     }
-    HRESULT Suspend() override { return S_OK; }
-    HRESULT Resume() override { return S_OK; }
-    HRESULT Read(void*, ULONG, ULONG*) override { return S_FALSE; }
-    HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT LockRequest(DWORD) override { return S_OK; }
-    HRESULT UnlockRequest() override { return S_OK; }
 
 private:
     ~TestProtocol() override = default;

@@ -61,7 +61,7 @@ bool WellFormed(const QByteArray& answer) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    auto browser = platform::MakeComObject<browser::testing::RecordingBrowser>();
+    auto browser = platform::MakeComObject<testsupport::RecordingBrowser>();
     browser::automation::AutomationDispatcher dispatcher(
         browser.Get(), [](HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd) == 4242; });
     int answered = 0;

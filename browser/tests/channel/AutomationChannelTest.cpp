@@ -20,7 +20,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace browser::testing {
+namespace testsupport {
+
+using namespace browser;  // the code under test
 namespace {
 
 using automation::AutomationChannel;
@@ -44,7 +46,7 @@ protected:
         return [](const QByteArray& request) { return "OK " + request; };
     }
 
-    ScratchRegistry scratch_;  // a private runtime folder of this test
+    ScratchUser scratch_;  // a private runtime folder of this test
     QString path_;
 };
 
@@ -205,4 +207,4 @@ TEST_F(AutomationChannelTest, GarbageLinesAllGetWellFormedAnswers) {
 }
 
 }  // namespace
-}  // namespace browser::testing
+}  // namespace testsupport

@@ -11,7 +11,7 @@
 namespace {
 
 using browser::automation::AutomationDispatcher;
-using browser::testing::RecordingBrowser;
+using testsupport::RecordingBrowser;
 
 struct RequestRow {
     const char* name;

@@ -9,7 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace browser::testing {
+namespace testsupport {
 
 QCoreApplication& CoreApp() {
     static int argc = 1;
@@ -98,4 +98,4 @@ bool RawClient::SeesClosed(int ms) {
         ms);
 }
 
-}  // namespace browser::testing
+}  // namespace testsupport

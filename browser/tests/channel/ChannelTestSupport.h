@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "support/ScratchRegistry.h"
+#include "testsupport/ScratchUser.h"
 
-namespace browser::testing {
+namespace testsupport {
 
 // The process's application object, made on first use.
 QCoreApplication& CoreApp();
@@ -42,4 +42,4 @@ private:
     std::string pending_;
 };
 
-}  // namespace browser::testing
+}  // namespace testsupport

@@ -7,6 +7,7 @@
 #include "platform/Com.h"
 #include "platform/InternetSession.h"
 #include "platform/Module.h"
+#include "testsupport/ComStubs.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -212,7 +213,7 @@ private:
 };
 
 // The namespace handler's protocol object: one per request.
-class Protocol final : public Counted<IInternetProtocol> {
+class Protocol final : public testsupport::ProtocolStub<Counted<IInternetProtocol>> {
 public:
     HRESULT Start(LPCWSTR url, IInternetProtocolSink* sink, IInternetBindInfo* info, DWORD grfPI,
                   HANDLE_PTR) override {
@@ -234,19 +235,6 @@ public:
         sink->ReportResult(S_OK, 0, nullptr);
         return S_OK;
     }
-    HRESULT Continue(PROTOCOLDATA*) override { return S_OK; }
-    HRESULT Abort(HRESULT, DWORD) override { return S_OK; }
-    HRESULT Terminate(DWORD) override { return S_OK; }
-    HRESULT Suspend() override { return S_OK; }
-    HRESULT Resume() override { return S_OK; }
-    HRESULT Read(void*, ULONG, ULONG* read) override {
-        if (read) *read = 0;
-        return S_FALSE;
-    }
-    HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT LockRequest(DWORD) override { return S_OK; }
-    HRESULT UnlockRequest() override { return S_OK; }
-
     bool hadOuter = false;
 
 private:

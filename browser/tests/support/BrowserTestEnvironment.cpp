@@ -10,10 +10,14 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <cstdlib>
-#include <sys/stat.h>
+#include <memory>
 
-namespace browser::testing {
+namespace testsupport {
+
+using namespace browser;  // the code under test
 namespace {
+// The process's scratch user environment, from PrepareTestProcess to FinishTestProcess.
+std::unique_ptr<ScratchUser> user;
 std::string scratch;
 
 bool SetDefault(HKEY root, const std::string& path, const std::string& value,
@@ -28,23 +32,18 @@ bool SetDefault(HKEY root, const std::string& path, const std::string& value,
 }  // namespace
 
 void PrepareTestProcess() {
-    char pattern[] = "/tmp/palisar-browser-test-XXXXXX";
-    if (char* made = ::mkdtemp(pattern)) {
-        scratch = made;
-        ::chmod(made, 0700);
-        std::string config = scratch + "/config";
-        std::string runtime = scratch + "/runtime";
-        ::mkdir(config.c_str(), 0700);
-        ::mkdir(runtime.c_str(), 0700);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        ::setenv("HOME", scratch.c_str(), 1);
-    }
+    user = std::make_unique<ScratchUser>("palisar-browser-test");
+    if (user->Ok()) scratch = user->Path().string();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     PrepareBrowserProcess();
 }
 
-const std::string& ScratchFolder() { return scratch; }
+void FinishTestProcess() {
+    user.reset();
+    scratch.clear();
+}
+
+const std::string& ProcessScratchFolder() { return scratch; }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
@@ -75,4 +74,4 @@ bool RegisterHelperObject(const std::string& clsid, const std::string& libraryPa
                       "helper");
 }
 
-}  // namespace browser::testing
+}  // namespace testsupport

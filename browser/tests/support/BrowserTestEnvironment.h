@@ -8,15 +8,21 @@
 #include <functional>
 #include <string>
 
+#include "testsupport/ScratchUser.h"
+
 class QWebEnginePage;
 
-namespace browser::testing {
+namespace testsupport {
 
-// Called from main before anything else: points XDG_CONFIG_HOME and XDG_RUNTIME_DIR at a
-// fresh 0700 folder, selects the offscreen platform and prepares the engine's flags.
+// Called from main before anything else: makes the process's scratch user environment
+// (tests/support's ScratchUser: HOME, the XDG folders and the runtime folder, where the
+// engine keeps its profile too), selects the offscreen platform and prepares the engine's
+// flags.
 void PrepareTestProcess();
-// The scratch folder of this process.
-const std::string& ScratchFolder();
+// Called from main at the end: the environment comes back and the folder goes.
+void FinishTestProcess();
+// The scratch folder of this process ("" when it could not be made).
+const std::string& ProcessScratchFolder();
 
 // Spins the event loop until `done` holds or `timeoutMs` passes; the final answer of done.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000);
@@ -27,4 +33,4 @@ QVariant RunScript(QWebEnginePage* page, const QString& script, int timeoutMs = 
 // HKEY_CLASSES_ROOT\CLSID with its InprocServer32 path, and the Browser Helper Objects entry.
 bool RegisterHelperObject(const std::string& clsid, const std::string& libraryPath);
 
-}  // namespace browser::testing
+}  // namespace testsupport

@@ -9,12 +9,11 @@
 #include <QDir>
 
 int main(int argc, char** argv) {
-    browser::testing::PrepareTestProcess();
+    testsupport::PrepareTestProcess();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
-    if (!browser::testing::ScratchFolder().empty())
-        QDir(QString::fromStdString(browser::testing::ScratchFolder())).removeRecursively();
+    testsupport::FinishTestProcess();
     return result;
 }

@@ -6,7 +6,7 @@
 #include "platform/Module.h"
 #include "platform/Registry.h"
 
-namespace browser::testing {
+namespace testsupport {
 
 bool RegisterFilterLibrary(const std::string& libraryPath) {
     HMODULE module = LoadLibraryA(libraryPath.c_str());
@@ -22,7 +22,7 @@ std::string ConfigureSettings(const std::function<void(config::ConfigDocument&)>
     config::ConfigDocument document;
     if (!document.LoadDefault()) return {};
     if (edit) edit(document);
-    std::string path = ScratchFolder() + "/Palisar.xml";
+    std::string path = ProcessScratchFolder() + "/Palisar.xml";
     if (!document.Save(path)) return {};
     UniqueHKey key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put()) !=
@@ -35,4 +35,4 @@ std::string ConfigureSettings(const std::function<void(config::ConfigDocument&)>
     return path;
 }
 
-}  // namespace browser::testing
+}  // namespace testsupport

@@ -10,7 +10,7 @@ namespace config {
 class ConfigDocument;
 }
 
-namespace browser::testing {
+namespace testsupport {
 
 // Loads the library, calls DllRegisterServer and unloads it again. False on any failure.
 bool RegisterFilterLibrary(const std::string& libraryPath);
@@ -19,4 +19,4 @@ bool RegisterFilterLibrary(const std::string& libraryPath);
 // the registry value the filter reads. Returns the path ("" on failure).
 std::string ConfigureSettings(const std::function<void(config::ConfigDocument&)>& edit);
 
-}  // namespace browser::testing
+}  // namespace testsupport

@@ -6,7 +6,9 @@
 #include <QNetworkProxy>
 #include <QPointer>
 
-namespace browser::testing {
+namespace testsupport {
+
+using namespace browser;  // the code under test
 
 void HostedBrowserFixture::SetUp() {
     ASSERT_TRUE(server_.Start());
@@ -62,4 +64,4 @@ int HostedBrowserFixture::ImageWidth(BrowserWindow* window, int index) {
     return width;
 }
 
-}  // namespace browser::testing
+}  // namespace testsupport

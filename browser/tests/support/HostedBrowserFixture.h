@@ -13,7 +13,7 @@
 #include "browser/BrowserEngine.h"
 #include "browser/BrowserWindow.h"
 
-namespace browser::testing {
+namespace testsupport {
 
 class HostedBrowserFixture : public ::testing::Test {
 protected:
@@ -25,16 +25,16 @@ protected:
     void StartEngine();
 
     // A shown window navigated to url, or null when the engine refused to make one.
-    BrowserWindow* OpenWindow(const QString& url);
+    browser::BrowserWindow* OpenWindow(const QString& url);
     // Waits until the window's page finished loading `url`'s document (loadFinished).
-    bool WaitForLoad(BrowserWindow* window, int timeoutMs = 30000);
+    bool WaitForLoad(browser::BrowserWindow* window, int timeoutMs = 30000);
     // The outerHTML of the body's last element child, "" when none.
-    QString LastBodyElement(BrowserWindow* window);
+    QString LastBodyElement(browser::BrowserWindow* window);
     // document.images[index].naturalWidth once the image settled (complete), -1 on timeout.
-    int ImageWidth(BrowserWindow* window, int index);
+    int ImageWidth(browser::BrowserWindow* window, int index);
 
     ProxyHttpServer server_;
-    std::unique_ptr<BrowserEngine> engine_;
+    std::unique_ptr<browser::BrowserEngine> engine_;
 };
 
-}  // namespace browser::testing
+}  // namespace testsupport

@@ -10,7 +10,7 @@
 #include <cctype>
 #include <chrono>
 
-namespace browser::testing {
+namespace testsupport {
 namespace {
 
 constexpr int kPollMs = 50;
@@ -232,4 +232,4 @@ void ProxyHttpServer::Serve(int fd) {
     ::close(fd);
 }
 
-}  // namespace browser::testing
+}  // namespace testsupport

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace browser::testing {
+namespace testsupport {
 
 class ProxyHttpServer {
 public:
@@ -61,4 +61,4 @@ private:
     std::vector<std::thread> connections_;
 };
 
-}  // namespace browser::testing
+}  // namespace testsupport

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace browser::testing {
+namespace testsupport {
 
-class RecordingBrowser final : public NoAutomationDispatch<IWebBrowser2> {
+class RecordingBrowser final : public browser::NoAutomationDispatch<IWebBrowser2> {
 public:
     RecordingBrowser() = default;
 
@@ -64,4 +64,4 @@ private:
     ~RecordingBrowser() override = default;
 };
 
-}  // namespace browser::testing
+}  // namespace testsupport
