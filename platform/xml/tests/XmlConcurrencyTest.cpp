@@ -1,6 +1,7 @@
 // Separate documents are used on separate threads at once (every filter settings load
 // makes its own); nothing in the service may be shared between them unguarded.
 #include "platform/XmlDocument.h"
+#include "testsupport/ScratchFolder.h"
 
 #include "TestDocuments.h"
 
@@ -20,9 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(XmlConcurrencyTest, DocumentsOnManyThreadsStayApart) {
-    std::string pattern = (fs::temp_directory_path() / "palisar-xmlmt-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const testsupport::ScratchFolder scratch("palisar-xmlmt");
+    ASSERT_TRUE(scratch.Ok());
+    const fs::path& dir = scratch.Path();
 
     constexpr int kThreads = 8;
     constexpr int kSites = 300;
@@ -70,8 +71,6 @@ TEST(XmlConcurrencyTest, DocumentsOnManyThreadsStayApart) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

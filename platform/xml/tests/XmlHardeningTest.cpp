@@ -1,6 +1,7 @@
 // Documents from outside (a file, a server, pasted text) must never make the parser read
 // other files or the network, expand entities, or process inclusions.
 #include "platform/XmlDocument.h"
+#include "testsupport/ScratchFolder.h"
 
 #include "LoopbackHttpServer.h"
 #include "TestDocuments.h"
@@ -122,9 +123,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(server_.IsRunning());
-        std::string pattern = (fs::temp_directory_path() / "palisar-xxe-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(scratch_.Ok());
+        dir_ = scratch_.Path();
         secret_ = (dir_ / "secret.txt").string();
         std::ofstream(secret_) << kSecret;
         // What a successful attack would pull in from the server.
@@ -133,10 +133,6 @@ protected:
         server_.Serve("/param.dtd", std::string("<!ENTITY leak \"") + kSecret + "\">");
         server_.Serve("/include.xml", std::string("<leaked>") + kSecret + "</leaked>");
         server_.Serve("/collect", "");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     // A document loaded before the attempt; a refused load must leave it in place.
@@ -165,6 +161,7 @@ protected:
     }
 
     LoopbackHttpServer server_;
+    testsupport::ScratchFolder scratch_{"palisar-xxe"};
     fs::path dir_;
     std::string secret_;
 };

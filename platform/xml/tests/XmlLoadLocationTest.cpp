@@ -1,5 +1,6 @@
 // Load takes a local path or a file, http or https URL; a failure keeps what was loaded.
 #include "platform/XmlDocument.h"
+#include "testsupport/ScratchFolder.h"
 
 #include "LoopbackHttpServer.h"
 #include "TestDocuments.h"
@@ -26,16 +27,12 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(server_.IsRunning());
-        std::string pattern = (fs::temp_directory_path() / "palisar-xmlload-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        ASSERT_TRUE(scratch_.Ok());
+        dir_ = scratch_.Path();
     }
 
     test::LoopbackHttpServer server_;
+    testsupport::ScratchFolder scratch_{"palisar-xmlload"};
     fs::path dir_;
 };
 

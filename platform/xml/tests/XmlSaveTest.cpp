@@ -1,4 +1,5 @@
 #include "platform/XmlDocument.h"
+#include "testsupport/ScratchFolder.h"
 
 #include "TestDocuments.h"
 
@@ -36,14 +37,9 @@ std::string ReadFile(const fs::path& path) {
 class XmlSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "palisar-save-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(scratch_.Ok());
+        dir_ = scratch_.Path();
         ASSERT_TRUE(doc_.LoadXml(kDefaultDocument));
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     std::set<std::string> Entries(const fs::path& folder) const {
         std::set<std::string> names;
@@ -57,6 +53,7 @@ protected:
         return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
     }
 
+    testsupport::ScratchFolder scratch_{"palisar-save"};
     fs::path dir_;
     XmlDocument doc_;
 };

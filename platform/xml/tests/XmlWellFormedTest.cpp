@@ -3,6 +3,7 @@
 // of that, reads what it accepts exactly as the system's engine did, and writes the same
 // bytes.
 #include "platform/XmlDocument.h"
+#include "testsupport/ScratchFolder.h"
 
 #include "TestDocuments.h"
 
@@ -151,13 +152,11 @@ class EncodingTest : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(EncodingTest, FilesAreReadInTheEncodingTheyName) {
     const EncodingCase& c = GetParam();
-    std::string pattern = (fs::temp_directory_path() / "palisar-enc-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path file = fs::path(pattern) / "doc.xml";
-    std::ofstream(file, std::ios::binary) << c.bytes;
+    const testsupport::ScratchFolder scratch("palisar-enc");
+    ASSERT_TRUE(scratch.Ok());
+    const std::string file = scratch.WriteFile("doc.xml", c.bytes);
     XmlDocument doc;
-    const bool loaded = static_cast<bool>(doc.Load(file.string()));
-    fs::remove_all(pattern);
+    const bool loaded = static_cast<bool>(doc.Load(file));
     ASSERT_EQ(loaded, c.text != nullptr);
     if (c.text != nullptr) {
         EXPECT_EQ(doc.DocumentElement().Text(), c.text);
