@@ -8,31 +8,9 @@
 #include <system_error>
 
 #include "platform/Registry.h"
+#include "testsupport/ScratchUser.h"
 
 namespace {
-
-// Points the registry stand-in (XDG_CONFIG_HOME) of this test process at a fresh 0700
-// folder for the life of the object.
-class ScratchRegistry {
-public:
-    ScratchRegistry() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "inet-option-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder";
-        folder_ = pattern;
-        std::filesystem::create_directories(folder_ / "config");
-        ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-    }
-    ~ScratchRegistry() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    ScratchRegistry(const ScratchRegistry&) = delete;
-    ScratchRegistry& operator=(const ScratchRegistry&) = delete;
-
-private:
-    std::filesystem::path folder_;
-};
 
 class InternetOptionTest : public ::testing::Test {
 protected:
@@ -47,7 +25,7 @@ protected:
         INTERNET_CONNECTED_INFO info{state, flags};
         return InternetSetOptionA(nullptr, INTERNET_OPTION_CONNECTED_STATE, &info, sizeof info);
     }
-    ScratchRegistry scratch_;
+    testsupport::ScratchUser scratch_;  // the registry stand-in is the test's own
 };
 
 TEST_F(InternetOptionTest, TheUserIsOnlineUntilSomeoneGoesOffline) {
