@@ -3,6 +3,8 @@
 // aborting inside Qt's start-up.
 #include <gtest/gtest.h>
 
+#include "testsupport/ScratchFolder.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -75,13 +77,8 @@ struct StartCase {
 class StartWithoutDisplayTest : public ::testing::TestWithParam<StartCase> {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tandrel-nodisplay-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(home_, ec);
+        ASSERT_TRUE(scratch_.Ok());
+        home_ = scratch_.Path();
     }
 
     // Runs tandrel with exactly these variables; its wait status, or -1 after a time-out.
@@ -107,6 +104,7 @@ protected:
         return status;
     }
 
+    testsupport::ScratchFolder scratch_{"tandrel-nodisplay"};
     fs::path home_;
 };
 
