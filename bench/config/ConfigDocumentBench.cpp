@@ -13,6 +13,7 @@
 #include "config/ConfigDocument.h"
 #include "config/ConfigLocation.h"
 #include "platform/Registry.h"
+#include "testsupport/ScratchUser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,33 +48,10 @@ std::string Names(int from, int count) {
     return text;
 }
 
-// The scratch folder, which is also the benchmark's HOME and XDG folders.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "palisar-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        folder_ = pattern;
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-            const std::string path = folder_ + "/" + name;
-            std::filesystem::create_directories(path);
-            ::setenv(name, path.c_str(), 1);
-        }
-        ::setenv("HOME", folder_.c_str(), 1);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    const std::string& Folder() const { return folder_; }
-
-private:
-    std::string folder_;
-};
-
-const Scratch& TheScratch() {
-    static const Scratch scratch;
+// The run's scratch user environment (HOME and the XDG folders), removed at exit.
+const testsupport::ScratchUser& TheScratch() {
+    static const testsupport::ScratchUser scratch("palisar-bench");
+    if (!scratch.Ok()) std::abort();
     return scratch;
 }
 
@@ -85,7 +63,7 @@ const std::string& DocumentPath(int count) {
         config::ConfigDocument doc;
         if (!doc.LoadDefault() || !doc.AddSites(config::kBannedListPath, Names(0, count)))
             std::abort();
-        path = TheScratch().Folder() + "/sites" + std::to_string(count) + ".xml";
+        path = TheScratch().Path().string() + "/sites" + std::to_string(count) + ".xml";
         if (!doc.Save(path)) std::abort();
     }
     return path;
@@ -170,7 +148,7 @@ void StoreLocation(const std::string& location) {
 void BM_ConfigCheckProcess(benchmark::State& state) {
     const std::string& path = DocumentPath(static_cast<int>(state.range(0)));
     StoreLocation(path);
-    const std::string output = TheScratch().Folder() + "/configcheck.out";
+    const std::string output = TheScratch().Path().string() + "/configcheck.out";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
@@ -234,7 +212,7 @@ BENCHMARK(BM_Remove1000)->Name("Remove1000")->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State& state) {
     auto doc = LoadedDocument(kSites);
-    const std::string target = TheScratch().Folder() + "/saved.xml";
+    const std::string target = TheScratch().Path().string() + "/saved.xml";
     for (auto _ : state) {
         if (!doc->Save(target)) state.SkipWithError("save failed");
     }

@@ -29,6 +29,7 @@
 #include "platform/Registry.h"
 #include "platform/qt/IdleHook.h"
 #include "platform/qt/QtHostServices.h"
+#include "testsupport/ScratchUser.h"
 
 namespace {
 
@@ -45,18 +46,12 @@ std::string Names(const char* prefix, int count) {
     return text;
 }
 
+// The run's scratch user environment (its registry and runtime folder), removed at exit.
 const std::string& Folder() {
+    static const testsupport::ScratchUser user("quillet-bench");
     static const std::string folder = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillet-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        for (const char* sub : {"config", "runtime"}) {
-            std::filesystem::create_directories(pattern + "/" + sub);
-            std::filesystem::permissions(pattern + "/" + sub, std::filesystem::perms::owner_all);
-        }
-        ::setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (pattern + "/runtime").c_str(), 1);
-        return pattern;
+        if (!user.Ok()) std::abort();
+        return user.Path().string();
     }();
     return folder;
 }

@@ -6,6 +6,7 @@
 #include "exchange/NamesText.h"
 #include "exchange/SiteListReaders.h"
 #include "exchange/SiteNameList.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,12 +34,12 @@ std::string SiteName(int i) {
     return std::string(kPrefixes[i % 5]) + "site" + std::to_string(i) + kSuffixes[i % 3];
 }
 
+// The run's scratch folder, removed at exit.
 const std::string& Folder() {
+    static const testsupport::ScratchFolder scratch("quillet-exchange-bench");
     static const std::string folder = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillet-exchange-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        return pattern;
+        if (!scratch.Ok()) std::abort();
+        return scratch.Path().string();
     }();
     return folder;
 }

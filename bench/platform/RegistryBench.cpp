@@ -5,6 +5,7 @@
 #include "RegistryFormat.h"
 #include "platform/Registry.h"
 #include "platform/VariantConvert.h"
+#include "testsupport/ScratchUser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,19 +42,12 @@ std::string HiveText() {
 class ScratchHive {
 public:
     ScratchHive() {
-        char pattern[] = "/tmp/palisar-registry-bench-XXXXXX";
-        folder_ = mkdtemp(pattern) ? pattern : "";
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         std::filesystem::create_directories(platform::RegistryFolder());
         std::ofstream(platform::RegistryFolder() + "/HKEY_CURRENT_USER.reg") << HiveText();
     }
-    ~ScratchHive() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
 
 private:
-    std::string folder_;
+    testsupport::ScratchUser user_{"palisar-registry-bench"};
 };
 
 void BM_RegQueryValueUnchangedHive(benchmark::State& state) {

@@ -13,6 +13,7 @@
 
 #include "config/ConfigDocument.h"
 #include "config/DefaultDocument.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -52,21 +53,8 @@ const std::string& DocumentText(int count) {
     return text;
 }
 
-struct TempFolder {
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "palisar-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
-TempFolder& Folder() {
-    static TempFolder folder;
+const testsupport::ScratchFolder& Folder() {
+    static const testsupport::ScratchFolder folder("palisar-bench");
     return folder;
 }
 
@@ -74,7 +62,7 @@ const std::string& DocumentFile(int count) {
     static std::map<int, std::string> paths;
     std::string& path = paths[count];
     if (path.empty()) {
-        path = (Folder().path / ("sites" + std::to_string(count) + ".xml")).string();
+        path = (Folder().Path() / ("sites" + std::to_string(count) + ".xml")).string();
         if (FILE* out = std::fopen(path.c_str(), "wb")) {
             std::fwrite(DocumentText(count).data(), 1, DocumentText(count).size(), out);
             std::fclose(out);
@@ -199,7 +187,7 @@ BENCHMARK(BM_RemoveSites)->Name("RemoveSites")->Unit(benchmark::kMillisecond)->I
 void BM_Save(benchmark::State& state) {
     XmlDocument doc;
     if (!doc.LoadXml(DocumentText(kSites))) state.SkipWithError("load failed");
-    const std::string file = (Folder().path / "saved.xml").string();
+    const std::string file = (Folder().Path() / "saved.xml").string();
     for (auto _ : state) {
         if (!doc.Save(file)) state.SkipWithError("save failed");
     }
