@@ -61,7 +61,7 @@ constexpr std::size_t kStreamLength = 4096;  // ops per prepared stream, a power
 // One scratch registry, event folder and scripted host for the whole run.
 struct World {
     testsupport::ScratchUser scratch;
-    platform::testsupport::ScriptedHostServices host;
+    testsupport::ScriptedHostServices host;
     platform::ScopedHostServices installed{&host};
     World() { host.SetLocalTime(12, 0); }
 };

@@ -207,7 +207,7 @@ TEST_F(ConfigLocationTest, EmptyOrBrokenConfiguredDocumentFailsToLoad) {
 }
 
 TEST_F(ConfigLocationTest, HttpLocationIsLoadedWithTheSlashAppended) {
-    platform::test::LoopbackHttpServer server;
+    testsupport::LoopbackHttpServer server;
     ASSERT_TRUE(server.IsRunning());
     // The stored text names a file; the reader asks for it with a final slash.
     server.Serve("/cfg/palisar.xml/", std::string(config::DefaultDocumentText()));
@@ -227,7 +227,7 @@ TEST_F(ConfigLocationTest, HttpLocationIsLoadedWithTheSlashAppended) {
 }
 
 TEST_F(ConfigLocationTest, HttpErrorsAndInvalidDocumentsFailToLoad) {
-    platform::test::LoopbackHttpServer server;
+    testsupport::LoopbackHttpServer server;
     ASSERT_TRUE(server.IsRunning());
     server.Serve("/missing/", "<Palisar/>", 404);
     server.Serve("/invalid/", "<Palisar><general/></Palisar>");

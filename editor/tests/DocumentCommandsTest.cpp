@@ -355,7 +355,7 @@ TEST_F(FailedSaveTest, YesThenAFailedSaveStopsOpenAndClose) {
 }
 
 TEST_F(DocumentCommandsTest, SaveToAnHttpLocationSaysErrorWritingFileAndStaysModified) {
-    platform::test::LoopbackHttpServer server;
+    testsupport::LoopbackHttpServer server;
     ASSERT_TRUE(server.IsRunning());
     server.Serve("/palisar.xml/", std::string(config::DefaultDocumentText()));
     Register(server.Url("/palisar.xml"));

@@ -144,7 +144,7 @@ TEST(ConcurrencyTest, RunsEndAndStartWhileRequestsArrive) {
     int registered = 0;
     int unregistered = 0;
     for (const auto& call : harness.host.Session()->Calls()) {
-        using Kind = platform::testsupport::ScriptedInternetSession::Call::Kind;
+        using Kind = testsupport::ScriptedInternetSession::Call::Kind;
         (call.kind == Kind::Register ? registered : unregistered) += 1;
     }
     EXPECT_EQ(registered, unregistered);

@@ -176,7 +176,7 @@ TEST_F(LoaderTest, UnloadableOnlyWhenNothingHoldsTheModule) {
         SettingsFile settings;
         settings.Password(stored, true);
         problems.Check(harness.Store(settings), "store");
-        harness.host.QueueDialogScript([](platform::testsupport::ScriptedDialog& dialog) {
+        harness.host.QueueDialogScript([](testsupport::ScriptedDialog& dialog) {
             dialog.SetText(228, "pw");
             dialog.Command(IDOK);
         });

@@ -16,14 +16,14 @@
 namespace {
 
 using platform::ComPtr;
-using platform::testsupport::ScriptedDialog;
 using testsupport::FilterHarness;
 using testsupport::Interval;
+using testsupport::ScriptedDialog;
 using testsupport::SettingsFile;
-using Session = platform::testsupport::ScriptedInternetSession;
+using Session = testsupport::ScriptedInternetSession;
 
 // Types each password in turn and presses OK.
-platform::testsupport::DialogScript TypePasswords(const std::vector<std::string>& passwords) {
+testsupport::DialogScript TypePasswords(const std::vector<std::string>& passwords) {
     return [passwords](ScriptedDialog& dialog) {
         for (const std::string& password : passwords) {
             dialog.SetText(filter::IDC_PASSWORD, password);

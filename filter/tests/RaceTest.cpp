@@ -42,11 +42,11 @@ std::string ReadFile(const std::string& path) {
 // A settings document served by a loopback server that answers only after `delayMs`; its
 // URL becomes the configured location.
 struct SlowRemoteDocument {
-    platform::test::LoopbackHttpServer server;
+    testsupport::LoopbackHttpServer server;
 
     bool Serve(FilterHarness& harness, SettingsFile& settings, int delayMs) {
         if (!server.IsRunning() || !settings.Store(harness.scratch, "remote.xml")) return false;
-        platform::test::HttpRoute route;
+        testsupport::HttpRoute route;
         route.body = ReadFile(settings.Path());
         route.delayMs = delayMs;
         // The configured http location reaches the fetch with a final slash.

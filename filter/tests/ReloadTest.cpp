@@ -83,7 +83,7 @@ TEST(ReloadTest, PasswordGatedProcessIgnoresReloads) {
     SettingsFile settings;
     settings.Mode(config::VisualMode).DisBanned(true).Password("pw", true);
     ASSERT_TRUE(harness.Store(settings));
-    harness.host.QueueDialogScript([](platform::testsupport::ScriptedDialog& dialog) {
+    harness.host.QueueDialogScript([](testsupport::ScriptedDialog& dialog) {
         dialog.SetText(228, "pw");
         dialog.Command(IDOK);
     });

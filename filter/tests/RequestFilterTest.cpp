@@ -46,7 +46,7 @@ TEST_F(RequestFilterTest, RegistersTheFilterForHttpOnly) {
     StartDefault();
     const auto calls = harness_.host.Session()->Calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].kind, platform::testsupport::ScriptedInternetSession::Call::Kind::Register);
+    EXPECT_EQ(calls[0].kind, testsupport::ScriptedInternetSession::Call::Kind::Register);
     EXPECT_EQ(calls[0].ns, "http");
     EXPECT_EQ(calls[0].clsid, filter::CLSID_Main);
     EXPECT_EQ(calls[0].patternCount, 0u);

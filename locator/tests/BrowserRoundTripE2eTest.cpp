@@ -95,7 +95,7 @@ protected:
     }
     static void ComeBack(TemplateDialog& d) { SendMessageA(d.Hwnd(), WM_ACTIVATEAPP, TRUE, 0); }
 
-    platform::test::LoopbackHttpServer server_;
+    testsupport::LoopbackHttpServer server_;
     std::string homeUrl_;
     std::string filePage_;
 };

@@ -25,7 +25,7 @@ TemplateDialog* FindOpenDialog() {
 
 }  // namespace
 
-INT_PTR RunDialog(LocatorDialog& dialog, const DialogScript& script, HWND owner) {
+INT_PTR RunDialog(LocatorDialog& dialog, const TemplateDialogScript& script, HWND owner) {
     bool played = false;
     QTimer starter;
     starter.setInterval(10);

@@ -12,7 +12,7 @@
 namespace testsupport {
 
 using platform::qt::TemplateDialog;
-using DialogScript = std::function<void(TemplateDialog&)>;
+using TemplateDialogScript = std::function<void(TemplateDialog&)>;
 
 // What RunDialog gives for a dialog the script left open: it is ended after
 // kDialogTimeoutMs so that the test fails instead of hanging.
@@ -20,7 +20,8 @@ inline constexpr INT_PTR kTimedOut = -100;
 inline constexpr int kDialogTimeoutMs = 60000;
 
 // Runs `dialog` modally, owned by `owner`, and plays `script` once it shows.
-INT_PTR RunDialog(locator::LocatorDialog& dialog, const DialogScript& script, HWND owner = nullptr);
+INT_PTR RunDialog(locator::LocatorDialog& dialog, const TemplateDialogScript& script,
+                  HWND owner = nullptr);
 
 QComboBox* LocationField(TemplateDialog& dialog);
 QPushButton* Button(TemplateDialog& dialog, int id);

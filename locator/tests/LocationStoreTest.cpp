@@ -80,7 +80,7 @@ TEST_F(LocationStoreTest, AValidDocumentBeyondTheLocationLengthIsRefused) {
 }
 
 TEST_F(LocationStoreTest, HttpLocationIsCheckedExactlyAsTyped) {
-    platform::test::LoopbackHttpServer server;
+    testsupport::LoopbackHttpServer server;
     ASSERT_TRUE(server.IsRunning());
     server.Serve("/palisar.xml", std::string(config::DefaultDocumentText()));
     server.Serve("/noselfmode.xml", DocumentWithoutSelfMode());

@@ -55,7 +55,7 @@ protected:
         platform::qt::ClearRecordedFileDialogs();
     }
 
-    INT_PTR Run(const DialogScript& script) { return RunDialog(dialog_, script); }
+    INT_PTR Run(const TemplateDialogScript& script) { return RunDialog(dialog_, script); }
 
     // The user types `text` and presses OK; the dialog is cancelled afterwards if it stayed
     // open. `stayedOpen` tells which happened.
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocatorDialogTest, AnHttpUrlIsValidatedAndStoredExactlyAsTyped) {
-    platform::test::LoopbackHttpServer server;
+    testsupport::LoopbackHttpServer server;
     ASSERT_TRUE(server.IsRunning());
     server.Serve("/settings/palisar.xml", std::string(config::DefaultDocumentText()));
     const std::string url = server.Url("/settings/palisar.xml");

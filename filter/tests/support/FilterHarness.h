@@ -36,7 +36,7 @@ public:
     bool CloseWindow(ScriptedBrowser& browser);
 
     ScratchUser scratch;
-    platform::testsupport::ScriptedHostServices host;
+    testsupport::ScriptedHostServices host;
 
 private:
     platform::ScopedHostServices installed_{&host};

@@ -70,7 +70,7 @@ HRESULT ScriptedFrame::GetTypeInfoCount(UINT* pctinfo) {
     return S_OK;
 }
 
-ScriptedBrowser::ScriptedBrowser(platform::testsupport::ScriptedHostServices& host, bool shell)
+ScriptedBrowser::ScriptedBrowser(testsupport::ScriptedHostServices& host, bool shell)
     : host_(host),
       window_(host.CreateWindow()),
       shell_(shell),

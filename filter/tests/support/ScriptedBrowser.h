@@ -39,7 +39,7 @@ private:
 class ScriptedBrowser final : public platform::ComObject<IWebBrowser2, IConnectionPointContainer> {
 public:
     // `host` makes the browser's top window; `shell` makes it answer IShellBrowser.
-    explicit ScriptedBrowser(platform::testsupport::ScriptedHostServices& host, bool shell = false);
+    explicit ScriptedBrowser(testsupport::ScriptedHostServices& host, bool shell = false);
 
     HWND Window() const { return window_; }
     int QuitCount() const { return quits_.load(); }
@@ -100,7 +100,7 @@ private:
     ~ScriptedBrowser() override;
 
     struct ShellMarker;
-    platform::testsupport::ScriptedHostServices& host_;
+    testsupport::ScriptedHostServices& host_;
     HWND window_;
     bool shell_;
     platform::ComPtr<ScriptedConnectionPoint> events_;

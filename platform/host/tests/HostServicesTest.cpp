@@ -13,7 +13,7 @@
 
 namespace {
 
-using platform::testsupport::ScriptedHostServices;
+using testsupport::ScriptedHostServices;
 
 class HostServicesTest : public ::testing::Test {
 protected:

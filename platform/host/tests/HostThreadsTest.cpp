@@ -11,7 +11,7 @@
 
 namespace {
 
-using platform::testsupport::ScriptedHostServices;
+using testsupport::ScriptedHostServices;
 
 std::atomic<int> timerThreadMatches{0};
 std::thread::id expectedThread;

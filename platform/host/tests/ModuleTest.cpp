@@ -13,7 +13,7 @@
 
 namespace {
 
-using platform::testsupport::ScriptedHostServices;
+using testsupport::ScriptedHostServices;
 
 std::string Real(const char* path) {
     char* r = realpath(path, nullptr);

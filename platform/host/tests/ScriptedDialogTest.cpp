@@ -12,8 +12,8 @@
 namespace {
 
 using platform::DialogTemplate;
-using platform::testsupport::ScriptedDialog;
-using platform::testsupport::ScriptedHostServices;
+using testsupport::ScriptedDialog;
+using testsupport::ScriptedHostServices;
 
 constexpr int kEdit = 228;
 

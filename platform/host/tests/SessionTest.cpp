@@ -5,7 +5,7 @@
 namespace {
 
 using platform::ComPtr;
-using platform::testsupport::ScriptedInternetSession;
+using testsupport::ScriptedInternetSession;
 
 class Factory final : public platform::ComObject<IClassFactory> {
 public:

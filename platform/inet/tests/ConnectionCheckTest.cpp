@@ -199,7 +199,7 @@ TEST(ConnectionCheckBoundTest, TheSystemCallGivesUpAfterTenSeconds) {
 }
 
 TEST(ConnectionCheckBoundTest, NothingIsSentToTheServer) {
-    platform::test::LoopbackHttpServer server;
+    testsupport::LoopbackHttpServer server;
     ASSERT_TRUE(server.IsRunning());
     server.Serve("/", "<ok/>");
     EXPECT_TRUE(InternetCheckConnectionA(server.Url("/"), FLAG_ICC_FORCE_CONNECTION, 0));

@@ -21,7 +21,7 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::test::LoopbackHttpServer;
+using testsupport::LoopbackHttpServer;
 using Clock = std::chrono::steady_clock;
 
 // Short limits so the misbehaving-server cases end in about a second.

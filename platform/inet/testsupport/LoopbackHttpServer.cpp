@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstring>
 
-namespace platform::test {
+namespace testsupport {
 namespace {
 
 constexpr std::size_t kMaxRequestHead = std::size_t{64} * 1024;
@@ -324,4 +324,4 @@ void LoopbackHttpServer::ServeConnection(int fd) {
     }
 }
 
-}  // namespace platform::test
+}  // namespace testsupport

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform::test {
+namespace testsupport {
 
 enum class HttpBehaviour {
     Respond,        // status, headers and the whole body
@@ -90,4 +90,4 @@ private:
     std::vector<std::thread> connectionThreads_;
 };
 
-}  // namespace platform::test
+}  // namespace testsupport

@@ -66,7 +66,7 @@ struct Recorded {
 class TemplatePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qttest::App();
+        testsupport::App();
         page_ = std::make_unique<TemplatePage>(TwoGroups(), nullptr,
                                                platform::qt::DialogBaseUnits{6, 13});
         QObject::connect(page_.get(), &TemplatePage::Notified, [this](int id, Notification n) {
@@ -142,7 +142,7 @@ TEST_F(TemplatePageTest, TabStopsFollowTheTemplateAndRadioButtonsWithoutTabStopA
 }
 
 TEST(TemplateDialogButtons, CheckBoxClicksReachTheDialogProcedure) {
-    qttest::App();
+    testsupport::App();
     static std::vector<WPARAM> commands;
     commands.clear();
     platform::DialogTemplate t;
@@ -163,7 +163,7 @@ TEST(TemplateDialogButtons, CheckBoxClicksReachTheDialogProcedure) {
 }
 
 TEST(ScrollViewTest, StepsAreTheHundredthAndTheTenthAndGrowingReturnsTheOffset) {
-    qttest::App();
+    testsupport::App();
     platform::qt::ScrollView view;
     auto* page = new QWidget;
     page->setFixedSize(500, 300);
@@ -198,7 +198,7 @@ void RunLoopFor(int ms) {
 }
 
 TEST(IdleHookTest, APassFollowsArmingEventsOnlyAndNeverRepeatsOnItsOwn) {
-    qttest::App();
+    testsupport::App();
     QApplication::processEvents();
     int passes = 0;
     platform::qt::IdleHook hook([&] { ++passes; });
@@ -233,7 +233,7 @@ TEST(IdleHookTest, APassFollowsArmingEventsOnlyAndNeverRepeatsOnItsOwn) {
 }
 
 TEST(AcceleratorTableTest, AKeyGivesItsCommandEvenForAGreyedActionAndStillReachesTheWidget) {
-    qttest::App();
+    testsupport::App();
     QMainWindow window;
     auto* edit = new QLineEdit(&window);
     window.setCentralWidget(edit);

@@ -18,7 +18,7 @@ namespace {
 class QtHostServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qttest::App();
+        testsupport::App();
         platform::qt::ClearMessageBoxAnswers();
         platform::qt::ClearRecordedMessageBoxes();
     }
@@ -65,7 +65,7 @@ TEST_F(QtHostServicesTest, ClearingTheAnswersShowsBoxesAgain) {
     platform::qt::AnswerMessageBoxesByDefault(true);
     platform::qt::ClearMessageBoxAnswers();
     bool shown = false;
-    qttest::WhenModal<QMessageBox>([&](QMessageBox* box) {
+    testsupport::WhenModal<QMessageBox>([&](QMessageBox* box) {
         shown = true;
         box->button(QMessageBox::No)->click();
     });
@@ -93,7 +93,7 @@ TEST_F(QtHostServicesTest, ShownMessageBoxMapsButtonsAndKeysToThePlatformsAnswer
     for (const Case& c : cases) {
         QString shownText;
         Qt::TextFormat format = Qt::AutoText;
-        qttest::WhenModal<QMessageBox>([&](QMessageBox* box) {
+        testsupport::WhenModal<QMessageBox>([&](QMessageBox* box) {
             shownText = box->text();
             format = box->textFormat();
             c.act(box);
@@ -163,7 +163,7 @@ TEST_F(QtHostServicesTest, ActiveAndForegroundWindowsAreTheShownOne) {
 TEST_F(QtHostServicesTest, SessionAndClockComeFromTheProgram) {
     IInternetSession* session = nullptr;
     EXPECT_EQ(CoInternetGetSession(0, &session, 0), E_FAIL) << "none set";
-    auto scripted = platform::MakeComObject<platform::testsupport::ScriptedInternetSession>();
+    auto scripted = platform::MakeComObject<testsupport::ScriptedInternetSession>();
     host.SetInternetSession(scripted.Get());
     ASSERT_EQ(CoInternetGetSession(0, &session, 0), S_OK);
     EXPECT_EQ(session, static_cast<IInternetSession*>(scripted.Get()));

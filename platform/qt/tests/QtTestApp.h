@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace qttest {
+namespace testsupport {
 
 inline QApplication& App() {
     static int argc = 1;
@@ -30,4 +30,4 @@ void WhenModal(std::function<void(W*)> action, int tries = 300) {
     });
 }
 
-}  // namespace qttest
+}  // namespace testsupport

@@ -24,7 +24,7 @@ void Tick(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 TEST(QtTimerThreads, TimerRunsOnTheThreadThatSetIt) {
-    qttest::App();
+    testsupport::App();
     platform::qt::QtHostServices host;
     platform::ScopedHostServices installed(&host);
     QThread thread;

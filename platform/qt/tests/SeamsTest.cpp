@@ -16,7 +16,7 @@ namespace {
 using platform::qt::FileDialogOptions;
 
 TEST(FileDialogSeam, NextAnswerIsReturnedWithTheDefaultExtension) {
-    qttest::App();
+    testsupport::App();
     platform::qt::ClearRecordedFileDialogs();
     FileDialogOptions options;
     options.title = "Open";
@@ -35,7 +35,7 @@ TEST(FileDialogSeam, NextAnswerIsReturnedWithTheDefaultExtension) {
 }
 
 TEST(FileDialogSeam, TheChosenFilterIsReported) {
-    qttest::App();
+    testsupport::App();
     FileDialogOptions options;
     options.filters = {"XML Files (*.xml)", "Text Files(*.txt)"};
     int filter = -1;
@@ -50,7 +50,7 @@ TEST(FileDialogSeam, TheChosenFilterIsReported) {
 // The real dialog: Qt gets the filters with blanks between the patterns (the platform's
 // form has ";"), and the filter the user picked comes back as its index.
 TEST(FileDialog, FiltersReachQtInItsFormAndThePickedOneComesBack) {
-    qttest::App();
+    testsupport::App();
     platform::qt::ClearFileDialogAnswers();
     FileDialogOptions options;
     options.title = "Export Sites";
@@ -101,7 +101,7 @@ TEST(FileDialogSeam, DefaultExtensionIsAddedOnlyToNamesWithoutOne) {
 }
 
 TEST(ShellOpenSeam, RecordsInsteadOfOpening) {
-    qttest::App();
+    testsupport::App();
     platform::qt::SetShellOpenRecording(true, false);
     platform::qt::ClearRecordedShellOpens();
     EXPECT_FALSE(platform::qt::ShellOpen(QUrl("http://www.example.com/")));

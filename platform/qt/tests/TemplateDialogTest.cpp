@@ -112,7 +112,7 @@ INT_PTR StubbornProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
 class TemplateDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qttest::App();
+        testsupport::App();
         seen = &record;
     }
     void TearDown() override { seen = nullptr; }
@@ -255,7 +255,7 @@ TEST_F(TemplateDialogTest, MulDivRoundsHalvesAwayFromZero) {
 }
 
 TEST_F(TemplateDialogTest, ClickedButtonReachesTheProcedureAndEndDialogEndsTheRun) {
-    qttest::WhenModal<TemplateDialog>([](TemplateDialog* d) {
+    testsupport::WhenModal<TemplateDialog>([](TemplateDialog* d) {
         QTest::keyClicks(d->Control(kEdit), "typed here");
         QTest::mouseClick(d->Control(IDOK), Qt::LeftButton);
     });
@@ -295,7 +295,7 @@ TEST_F(TemplateDialogTest, KeysGiveThePlatformsCommands) {
     };
     for (const Case& c : cases) {
         record = Seen{};
-        qttest::WhenModal<TemplateDialog>(c.act);
+        testsupport::WhenModal<TemplateDialog>(c.act);
         const DialogTemplate t = PasswordTemplate();
         EXPECT_EQ(DialogBoxIndirectParamA(&t, nullptr, RecordingProc, 0), c.result) << c.name;
         EXPECT_EQ(WithoutActivation(record.messages), c.expected) << c.name;
@@ -304,7 +304,7 @@ TEST_F(TemplateDialogTest, KeysGiveThePlatformsCommands) {
 
 TEST_F(TemplateDialogTest, OnlyEndDialogClosesTheDialog) {
     HWND dialogHwnd = nullptr;
-    qttest::WhenModal<TemplateDialog>([&dialogHwnd](TemplateDialog* d) {
+    testsupport::WhenModal<TemplateDialog>([&dialogHwnd](TemplateDialog* d) {
         dialogHwnd = d->Hwnd();
         QTest::keyClick(d->Control(kEdit), Qt::Key_Escape);
         d->close();
@@ -330,7 +330,7 @@ INT_PTR EndAtInit(HWND dlg, UINT msg, WPARAM, LPARAM lParam) {
 TEST_F(TemplateDialogTest, EndDialogDuringInitNeverShowsTheDialog) {
     bool wasWindow = false;
     bool everShown = false;
-    qttest::WhenModal<TemplateDialog>([&everShown](TemplateDialog*) { everShown = true; }, 3);
+    testsupport::WhenModal<TemplateDialog>([&everShown](TemplateDialog*) { everShown = true; }, 3);
     const DialogTemplate t = PasswordTemplate();
     EXPECT_EQ(DialogBoxIndirectParamA(&t, nullptr, EndAtInit, reinterpret_cast<LPARAM>(&wasWindow)),
               9);
@@ -366,7 +366,7 @@ TEST_F(TemplateDialogTest, InitSetsFocusIconsLimitsAndCaption) {
     picture.fill(Qt::blue);
     platform::qt::RegisterIcon(128, QIcon(picture));
     platform::qt::RegisterIcon(203, QIcon(picture));
-    qttest::WhenModal<TemplateDialog>([](TemplateDialog* d) {
+    testsupport::WhenModal<TemplateDialog>([](TemplateDialog* d) {
         EXPECT_EQ(d->focusWidget(), d->Control(kEdit));
         EXPECT_FALSE(d->windowIcon().isNull());
         EXPECT_EQ(d->windowTitle(), "Set Palisar Config file URL");
@@ -385,7 +385,7 @@ TEST_F(TemplateDialogTest, InitSetsFocusIconsLimitsAndCaption) {
 }
 
 TEST_F(TemplateDialogTest, ApplicationActivationReachesTheProcedure) {
-    qttest::WhenModal<TemplateDialog>([](TemplateDialog* d) {
+    testsupport::WhenModal<TemplateDialog>([](TemplateDialog* d) {
         emit qApp->applicationStateChanged(Qt::ApplicationInactive);
         emit qApp->applicationStateChanged(Qt::ApplicationActive);
         emit qApp->applicationStateChanged(Qt::ApplicationActive);  // no change, no message
@@ -434,7 +434,7 @@ TEST_F(TemplateDialogTest, DialogCentresOverItsOwnerOrTheWorkArea) {
         other.setVisible(c.explicitCentre != nullptr);
         centreOn = c.explicitCentre ? platform::qt::HwndFor(c.explicitCentre) : nullptr;
         QPoint dialogCentre;
-        qttest::WhenModal<TemplateDialog>([&dialogCentre](TemplateDialog* d) {
+        testsupport::WhenModal<TemplateDialog>([&dialogCentre](TemplateDialog* d) {
             dialogCentre = d->frameGeometry().center();
             EndDialog(d->Hwnd(), IDOK);
         });

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace platform::test {
+namespace testsupport {
 
 // The default configuration document in its own layout: three blanks per level, no
 // declaration, LF line ends.
@@ -56,4 +56,4 @@ inline const std::string kDefaultDocument =
 
 inline const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-}  // namespace platform::test
+}  // namespace testsupport

@@ -35,7 +35,7 @@ TEST(XmlConcurrencyTest, DocumentsOnManyThreadsStayApart) {
             const auto fail = [&] { ++failures; };
             for (int round = 0; round < 3; ++round) {
                 XmlDocument doc;
-                if (!doc.LoadXml(test::kDefaultDocument)) return fail();
+                if (!doc.LoadXml(testsupport::kDefaultDocument)) return fail();
                 XmlNode allowed = doc.SelectSingleNode("Palisar/sites/Allowed");
                 const std::string prefix = "t" + std::to_string(t) + "s";
                 for (int i = 0; i < kSites; ++i) {

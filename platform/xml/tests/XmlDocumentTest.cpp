@@ -11,8 +11,8 @@
 namespace platform {
 namespace {
 
-using test::kDeclaration;
-using test::kDefaultDocument;
+using testsupport::kDeclaration;
+using testsupport::kDefaultDocument;
 
 // Names of the element children in document order, as a caller walking a list sees them.
 std::vector<std::string> ChildNames(XmlNode parent) {

@@ -17,7 +17,7 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using test::LoopbackHttpServer;
+using testsupport::LoopbackHttpServer;
 
 constexpr const char* kSecret = "TOP-SECRET-VALUE";
 

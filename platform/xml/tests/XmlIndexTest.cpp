@@ -166,7 +166,7 @@ TEST_F(IndexedListTest, LoadStartsAfresh) {
 
 TEST(XmlIndexScaleTest, HundredThousandSitesInTheDefaultLayout) {
     XmlDocument doc;
-    ASSERT_TRUE(doc.LoadXml(test::kDefaultDocument));
+    ASSERT_TRUE(doc.LoadXml(testsupport::kDefaultDocument));
     XmlNode allowed = doc.SelectSingleNode("Palisar/sites/Allowed");
     for (int i = 0; i < 100000; ++i) {
         const std::string name = "site" + std::to_string(i) + ".example.com";

@@ -31,19 +31,19 @@ protected:
         dir_ = scratch_.Path();
     }
 
-    test::LoopbackHttpServer server_;
+    testsupport::LoopbackHttpServer server_;
     testsupport::ScratchFolder scratch_{"palisar-xmlload"};
     fs::path dir_;
 };
 
 TEST_F(XmlLoadLocationTest, EveryKindOfLocationGivesTheSameDocument) {
     const fs::path file = dir_ / "my config.xml";
-    std::ofstream(file, std::ios::binary) << test::kDefaultDocument;
-    server_.Serve("/config.xml", test::kDefaultDocument);
+    std::ofstream(file, std::ios::binary) << testsupport::kDefaultDocument;
+    server_.Serve("/config.xml", testsupport::kDefaultDocument);
     server_.Redirect("/moved.xml", "/config.xml");
 
     XmlDocument reference;
-    ASSERT_TRUE(reference.LoadXml(test::kDefaultDocument));
+    ASSERT_TRUE(reference.LoadXml(testsupport::kDefaultDocument));
     const std::string locations[] = {
         file.string(),
         "file://" + dir_.string() + "/my%20config.xml",
@@ -61,7 +61,7 @@ TEST_F(XmlLoadLocationTest, EveryKindOfLocationGivesTheSameDocument) {
 TEST_F(XmlLoadLocationTest, FailuresKeepThePreviousContentAndSayWhy) {
     server_.Serve("/missing.xml", "<gone/>", 404);
     server_.Serve("/broken.xml", "<Palisar><general>");
-    server_.Serve("/error.xml", test::kDefaultDocument, 500);
+    server_.Serve("/error.xml", testsupport::kDefaultDocument, 500);
     const std::string ftp = "ftp://127.0.0.1:" + std::to_string(server_.Port()) + "/config.xml";
     const struct {
         std::string location;

@@ -24,8 +24,8 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using test::kDeclaration;
-using test::kDefaultDocument;
+using testsupport::kDeclaration;
+using testsupport::kDefaultDocument;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

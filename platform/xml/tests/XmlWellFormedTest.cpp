@@ -19,7 +19,7 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using test::kDeclaration;
+using testsupport::kDeclaration;
 
 std::string Nested(int levels) {
     std::string text;

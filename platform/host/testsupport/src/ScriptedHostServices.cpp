@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform::testsupport {
+namespace testsupport {
+
+using namespace platform;  // the platform this host stands in for
 
 struct ScriptedHostServices::Window {
     HWND parent = nullptr;  // the dialog, for a control
@@ -549,4 +551,4 @@ bool ScriptedHostServices::GetLocalTime(SYSTEMTIME* time) {
     return true;
 }
 
-}  // namespace platform::testsupport
+}  // namespace testsupport

@@ -2,7 +2,9 @@
 
 #include "platform/TextCase.h"
 
-namespace platform::testsupport {
+namespace testsupport {
+
+using namespace platform;  // the platform this host stands in for
 
 HRESULT ScriptedInternetSession::RegisterNameSpace(IClassFactory* pCF, REFCLSID rclsid,
                                                    LPCWSTR pwzProtocol, ULONG cPatterns,
@@ -69,4 +71,4 @@ void ScriptedInternetSession::FailNextRegister(HRESULT hr) {
     failNext_ = hr;
 }
 
-}  // namespace platform::testsupport
+}  // namespace testsupport

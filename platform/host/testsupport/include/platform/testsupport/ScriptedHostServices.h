@@ -34,7 +34,12 @@
 #include "platform/HostServices.h"
 #include "platform/testsupport/ScriptedInternetSession.h"
 
-namespace platform::testsupport {
+namespace testsupport {
+
+// The platform names the scripted host is made of.
+using platform::ComPtr;
+using platform::DialogTemplate;
+using platform::HostServices;
 
 class ScriptedHostServices;
 
@@ -187,4 +192,4 @@ private:
     bool sessionAvailable_ = true;
 };
 
-}  // namespace platform::testsupport
+}  // namespace testsupport

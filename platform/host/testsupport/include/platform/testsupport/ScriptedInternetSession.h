@@ -11,7 +11,11 @@
 #include "platform/ComObject.h"
 #include "platform/Urlmon.h"
 
-namespace platform::testsupport {
+namespace testsupport {
+
+// The platform names the scripted host is made of.
+using platform::ComObject;
+using platform::ComPtr;
 
 class ScriptedInternetSession final : public ComObject<IInternetSession> {
 public:
@@ -51,4 +55,4 @@ private:
     HRESULT failNext_ = S_OK;
 };
 
-}  // namespace platform::testsupport
+}  // namespace testsupport
