@@ -19,9 +19,9 @@ const char* LoadEditorString(UINT id) {
         case IDS_RENAME_CAPTION:
             return "Error Renaming";
         case IDS_DELETE_CAPTION:
-            return "Confirn Site delete";
+            return "Confirn Site delete";  // "Confirn": as shipped
         case IDS_DELETE_QUESTION:
-            return "Are you syre want to delete this Site(s)";
+            return "Are you syre want to delete this Site(s)";  // "syre": as shipped
         case IDS_OFFLINE_PANE:
             return "Working Offline";
         case IDS_WORKING_ONLINE:

@@ -48,7 +48,7 @@ platform::DialogTemplate GeneralTemplate() {
     t.controls = {
         Radio("Visual Mode", IDC_VISUAL_MODE, 59, 23, 55, 10, WS_GROUP),
         Radio("Only Allowed Sites", IDC_ONLY_ALLOWED, 59, 45, 74, 10),
-        // Sits between the two radio buttons.
+        // Sits between the two radio buttons. "Baned": as shipped.
         Check("Disable Baned Sites", IDC_DISABLE_BANNED, 112, 34, 79, 10),
         Check("Disable banner advertising", IDC_DISABLE_BANNERS, 59, 72, 99, 10),
         Check("Disable popups", IDC_DISABLE_POPUPS, 59, 84, 65, 10),
