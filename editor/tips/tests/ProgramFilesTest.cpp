@@ -1,4 +1,5 @@
 #include "editor/ProgramFiles.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,9 @@ TEST(ProgramFilesTest, TheDataFolderIsTheInstalledOneSeenFromBin) {
 }
 
 TEST(ProgramFilesTest, TheProgramFolderComesFirstAndOnlyRegularFilesCount) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillet-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path root = pattern;
+    const testsupport::ScratchFolder scratch("quillet-files");
+    ASSERT_TRUE(scratch.Ok());
+    const std::filesystem::path& root = scratch.Path();
     const std::filesystem::path program = root / "bin";
     const std::filesystem::path data = root / "share";
     std::filesystem::create_directories(program);
@@ -47,9 +47,6 @@ TEST(ProgramFilesTest, TheProgramFolderComesFirstAndOnlyRegularFilesCount) {
     std::filesystem::create_directories(program / "help" / "index.html");
     EXPECT_EQ(FindProgramFile("help/index.html", folders), data / "help" / "index.html");
     EXPECT_EQ(FindProgramFile("Palisar.chm", folders), std::nullopt);
-
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "editor/TipsFile.h"
+#include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,14 +18,8 @@ namespace {
 class TipsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillet-tips-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        ASSERT_TRUE(scratch_.Ok());
+        folder_ = scratch_.Path();
     }
     std::filesystem::path Write(const std::string& content) const {
         const std::filesystem::path path = folder_ / "Tips.tip";
@@ -44,6 +39,7 @@ protected:
         return tips;
     }
 
+    testsupport::ScratchFolder scratch_{"quillet-tips"};
     std::filesystem::path folder_;
 };
 

@@ -9,24 +9,14 @@
 
 #include "config/ConfigLocation.h"
 #include "platform/Registry.h"
+#include "testsupport/ScratchUserFixture.h"
 
 namespace editor {
 namespace {
 
-// A registry of the test's own (XDG_CONFIG_HOME in a fresh folder).
-class TipsSettingTest : public ::testing::Test {
+// A registry of the test's own (a scratch user environment).
+class TipsSettingTest : public testsupport::ScratchUserFixture {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillet-tips-reg-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
     static void CreateKey() {
         UniqueHKey key;
         ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put()),
@@ -62,8 +52,6 @@ protected:
         return RegOpenKeyExA(HKEY_CURRENT_USER, config::ConfigKey, 0, KEY_QUERY_VALUE, key.put()) ==
                ERROR_SUCCESS;
     }
-
-    std::filesystem::path folder_;
 };
 
 TEST_F(TipsSettingTest, MissingKeyOrValueMeansYes) {
