@@ -1,4 +1,4 @@
-#include "ScratchFolder.h"
+#include "FolderFixture.h"
 
 #include "config/ConfigDocument.h"
 #include "exchange/SiteListReaders.h"
@@ -20,10 +20,10 @@ using ::testing::ElementsAreArray;
 constexpr char kHeader[] = "<html>\r\n<head>\r\n<title>sitelist</title>\r\n</head>\r\n<body>\r\n";
 constexpr char kFooter[] = "</body>\r\n</html>\r\n";
 
-class ExportTest : public test::ScratchFolder {
+class ExportTest : public test::FolderFixture {
 protected:
     void SetUp() override {
-        ScratchFolder::SetUp();
+        FolderFixture::SetUp();
         ASSERT_TRUE(doc.LoadDefault());
     }
     config::ConfigDocument doc;

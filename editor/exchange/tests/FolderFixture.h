@@ -1,14 +1,17 @@
-// A fresh folder for one test's files, removed afterwards.
+// A fresh folder for one test's files (tests/support's ScratchFolder), removed afterwards.
 #pragma once
+
+#include "testsupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quillet::exchange::test {
 
-class ScratchFolder : public ::testing::Test {
+class FolderFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -19,7 +22,8 @@ protected:
     // The names of the files in the folder, so a test can see that no stray file is left.
     std::vector<std::string> Entries() const;
 
-    std::filesystem::path folder_;
+    testsupport::ScratchFolder scratch_{"quillet-exchange"};
+    std::filesystem::path folder_;  // scratch_.Path()
 };
 
 }  // namespace quillet::exchange::test

@@ -1,4 +1,4 @@
-#include "ScratchFolder.h"
+#include "FolderFixture.h"
 
 #include "exchange/SiteListReaders.h"
 
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"xml binary", Format::Xml, std::string("\x00\x01<\xff>", 5), false, {}}),
     RowName);
 
-class ReadFileTest : public test::ScratchFolder {};
+class ReadFileTest : public test::FolderFixture {};
 
 TEST_F(ReadFileTest, ReadsLocalFilesAndRefusesWhatIsNoFile) {
     ImportNameList names;
