@@ -1,9 +1,5 @@
 // The document as a whole: Open, Save, Save As, the question about unsaved changes before
 // Open and Close, failed saves, the reload announcement, and File > New.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -20,6 +16,7 @@
 #include <thread>
 
 #include "FrameFixture.h"
+#include "testsupport/ChildProcess.h"
 #include "LoopbackHttpServer.h"
 #include "config/ConfigDocument.h"
 #include "config/DefaultDocument.h"
@@ -28,47 +25,10 @@
 #include "editor/InstanceLauncher.h"
 #include "platform/qt/FileDialog.h"
 
-extern char** environ;
-
 namespace editor::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The reload waiter helper, holding the event like a running filter.
-class WaiterProcess {
-public:
-    explicit WaiterProcess(int timeoutMs) {
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const std::string ms = std::to_string(timeoutMs);
-        char* argv[] = {const_cast<char*>(QUILLET_TEST_WAITER), const_cast<char*>(ms.c_str()),
-                        nullptr};
-        EXPECT_EQ(posix_spawn(&pid_, QUILLET_TEST_WAITER, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        char buffer[16] = {};
-        EXPECT_GT(read(fds[0], buffer, sizeof buffer - 1), 0);
-        EXPECT_STREQ(buffer, "ready\n");
-        close(fds[0]);
-    }
-    ~WaiterProcess() {
-        if (pid_ > 0) ExitCode();
-    }
-    int ExitCode() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 class DocumentCommandsTest : public FrameFixture {
 protected:
@@ -380,10 +340,14 @@ TEST_F(DocumentCommandsTest, CtrlSWhileSaveIsGreyedWritesAndAnnouncesAgain) {
     ASSERT_FALSE(frame.MenuAction(ID_FILE_SAVE)->isEnabled() &&
                  frame.CommandState().IsEnabled(ID_FILE_SAVE));
     std::filesystem::remove(registered_);
-    WaiterProcess waiter(20000);
+    // The reload waiter helper holds the event like a running filter: "ready", then exit 0
+    // once woken.
+    testsupport::ChildProcess waiter({QUILLET_TEST_WAITER, "20000"});
+    ASSERT_TRUE(waiter.Started());
+    ASSERT_EQ(waiter.ReadLine(20000), "ready");
     PressCtrlS();
     EXPECT_TRUE(std::filesystem::exists(registered_)) << "the clean document was written again";
-    EXPECT_EQ(waiter.ExitCode(), 0) << "a filter waiting on the event saw the save";
+    EXPECT_EQ(waiter.WaitForExit(30000), 0) << "a filter waiting on the event saw the save";
     EXPECT_EQ(frame.Document().Modified(), 0);
     EXPECT_TRUE(Boxes().empty());
 }

@@ -18,21 +18,13 @@
 #include "editor/EditorResources.h"
 #include "platform/Registry.h"
 #include "platform/qt/FileDialog.h"
+#include "testsupport/ConfiguredLocation.h"
 
 namespace editor::test {
 
 void FrameFixture::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    for (const char* sub : {"config", "runtime", "data", "home"}) {
-        std::filesystem::create_directories(folder_ / sub);
-        std::filesystem::permissions(folder_ / sub, std::filesystem::perms::owner_all);
-    }
-    ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
-    ::setenv("HOME", (folder_ / "home").c_str(), 1);
+    ASSERT_TRUE(user_.Ok());
+    folder_ = user_.Path();
     platform::qt::ClearMessageBoxAnswers();
     platform::qt::ClearRecordedMessageBoxes();
     platform::qt::ClearFileDialogAnswers();
@@ -58,9 +50,9 @@ void FrameFixture::TearDown() {
     watchdog_ = nullptr;
     platform::qt::ClearMessageBoxAnswers();
     platform::qt::ClearFileDialogAnswers();
+    // A test may have taken the write right away; the scratch user's folder goes with it.
     std::error_code ignored;
     std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 std::string FrameFixture::WriteFile(const std::string& name, const std::string& content) const {
@@ -91,13 +83,7 @@ std::string FrameFixture::WriteDocument(
 }
 
 void FrameFixture::Register(const std::string& location) {
-    UniqueHKey key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put()),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key.get(), config::ConfigValueName, REG_SZ,
-                             reinterpret_cast<const BYTE*>(location.c_str()),
-                             static_cast<DWORD>(location.size() + 1)),
-              ERROR_SUCCESS);
+    ASSERT_TRUE(testsupport::StoreLocation(location)) << location;
 }
 
 EditorFrame& FrameFixture::StartFrame(EditorFrame::Options options) {

@@ -16,6 +16,7 @@
 
 #include "editor/EditorFrame.h"
 #include "platform/qt/MessageBox.h"
+#include "testsupport/ScratchUser.h"
 
 class QTimer;
 
@@ -55,7 +56,8 @@ protected:
     // A document read back from a file.
     static std::int32_t IntIn(const std::string& path, const std::string& element);
 
-    std::filesystem::path folder_;
+    testsupport::ScratchUser user_{"quillet-test"};
+    std::filesystem::path folder_;  // user_.Path()
     std::unique_ptr<EditorFrame> frame_;
     QTimer* watchdog_ = nullptr;
     int unexpectedBoxes_ = 0;

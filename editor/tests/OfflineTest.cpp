@@ -1,21 +1,18 @@
 // The offline toggle and its pane, on the user's shared connected state: toggled here and
 // read back through InternetQueryOptionA, and changed by another program, which shows at
 // the next idle pass.
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <QMouseEvent>
 #include <QTest>
 
 #include "FrameFixture.h"
+#include "testsupport/ChildProcess.h"
 #include "RecordingSiteList.h"
 #include "editor/CategoryTree.h"
 #include "editor/EditorResources.h"
 #include "editor/EditorStatusBar.h"
 #include "platform/InternetOption.h"
 #include "platform/qt/IdleHook.h"
-
-extern char** environ;
 
 namespace editor::test {
 namespace {
@@ -28,12 +25,8 @@ DWORD ConnectedState() {
 }
 
 int RunSwitch(const char* state) {
-    pid_t pid = -1;
-    char* argv[] = {const_cast<char*>(QUILLET_TEST_OFFLINE), const_cast<char*>(state), nullptr};
-    if (posix_spawn(&pid, QUILLET_TEST_OFFLINE, nullptr, nullptr, argv, environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto result = testsupport::RunChild(QUILLET_TEST_OFFLINE, {state});
+    return result.exited ? result.exitCode : -1;
 }
 
 class OfflineTest : public FrameFixture {};
