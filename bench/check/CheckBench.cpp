@@ -66,13 +66,13 @@ private:
 };
 
 void BM_Check100ReachableSites(benchmark::State& state) {
-    editor::test::Listener good = editor::test::Listener::Open("127.0.0.1", 0, 512);
+    testsupport::Listener good = testsupport::Listener::Open("127.0.0.1", 0, 512);
     if (!good.ok()) {
         state.SkipWithError("no loopback listener");
         return;
     }
     Acceptor acceptor(good.socket.fd());
-    const std::string address = editor::test::LoopbackAddress(good.port);
+    const std::string address = testsupport::LoopbackAddress(good.port);
     for (auto _ : state) {
         WaitingListener listener;
         editor::HyperlinkChecker checker(listener);
@@ -85,12 +85,12 @@ void BM_Check100ReachableSites(benchmark::State& state) {
 BENCHMARK(BM_Check100ReachableSites)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CloseDuring20SilentSites(benchmark::State& state) {
-    editor::test::SilentListener silent = editor::test::SilentListener::Open();
+    testsupport::SilentListener silent = testsupport::SilentListener::Open();
     if (!silent.listener.ok()) {
         state.SkipWithError("no loopback listener");
         return;
     }
-    const std::string address = editor::test::LoopbackAddress(silent.listener.port);
+    const std::string address = testsupport::LoopbackAddress(silent.listener.port);
     for (auto _ : state) {
         state.PauseTiming();
         WaitingListener listener;

@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     editor::RegisterEditorIcons();
     const QString prefix = QString::fromLocal8Bit(argv[1]);
 
-    editor::test::Listener good = editor::test::Listener::Open("127.0.0.1", 0, 64);
-    editor::test::SilentListener silent = editor::test::SilentListener::Open();
+    testsupport::Listener good = testsupport::Listener::Open("127.0.0.1", 0, 64);
+    testsupport::SilentListener silent = testsupport::SilentListener::Open();
     config::ConfigDocument document;
     if (!document.LoadDefault()) return 1;
     for (const char* name : {"good.example.org", "bad.example.net", "www.good.example",
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     options.connectionCheck = [&](const std::string& address) {
         const bool bad = address.find("bad") != std::string::npos;
         return platform::CheckConnection(
-            editor::test::LoopbackAddress(bad ? silent.listener.port : good.port),
+            testsupport::LoopbackAddress(bad ? silent.listener.port : good.port),
             {std::chrono::milliseconds(1500)});
     };
     editor::EditorFrame frame(std::move(options));

@@ -25,7 +25,9 @@
 #include "editor/InstanceLauncher.h"
 #include "platform/qt/FileDialog.h"
 
-namespace editor::test {
+namespace testsupport {
+
+using namespace editor;  // the code under test
 namespace {
 
 using namespace std::chrono_literals;
@@ -414,4 +416,4 @@ TEST_F(DocumentCommandsTest, NewStartsTheRealProgramWhichRunsOnItsOwn) {
 }
 
 }  // namespace
-}  // namespace editor::test
+}  // namespace testsupport

@@ -20,7 +20,9 @@
 #include "platform/qt/FileDialog.h"
 #include "testsupport/ConfiguredLocation.h"
 
-namespace editor::test {
+namespace testsupport {
+
+using namespace editor;  // the code under test
 
 void FrameFixture::SetUp() {
     ASSERT_TRUE(user_.Ok());
@@ -156,4 +158,4 @@ std::int32_t FrameFixture::IntIn(const std::string& path, const std::string& ele
     return document.GetInt(element);
 }
 
-}  // namespace editor::test
+}  // namespace testsupport

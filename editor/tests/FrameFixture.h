@@ -20,7 +20,10 @@
 
 class QTimer;
 
-namespace editor::test {
+namespace testsupport {
+
+// The editor names these helpers are made of.
+using editor::EditorFrame;
 
 class FrameFixture : public ::testing::Test {
 protected:
@@ -63,4 +66,4 @@ protected:
     int unexpectedBoxes_ = 0;
 };
 
-}  // namespace editor::test
+}  // namespace testsupport

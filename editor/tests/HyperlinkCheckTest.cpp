@@ -16,7 +16,9 @@
 #include "editor/EditorStatusBar.h"
 #include "platform/ConnectionCheck.h"
 
-namespace editor::test {
+namespace testsupport {
+
+using namespace editor;  // the code under test
 namespace {
 
 using namespace std::chrono_literals;
@@ -261,4 +263,4 @@ TEST_F(HyperlinkCheckTest, WithoutASiteListTheCommandDoesNothing) {
 }
 
 }  // namespace
-}  // namespace editor::test
+}  // namespace testsupport

@@ -24,7 +24,9 @@
 #include "editor/EditorStatusBar.h"
 #include "platform/qt/Accelerators.h"
 
-namespace editor::test {
+namespace testsupport {
+
+using namespace editor;  // the code under test
 namespace {
 
 class KeysTest : public FrameFixture {
@@ -302,4 +304,4 @@ TEST_F(KeysTest, ExitPostsACloseRequest) {
 }
 
 }  // namespace
-}  // namespace editor::test
+}  // namespace testsupport

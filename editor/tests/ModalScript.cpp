@@ -6,7 +6,7 @@
 
 #include "platform/qt/TemplateDialog.h"
 
-namespace editor::test {
+namespace testsupport {
 namespace {
 constexpr int kPollMs = 10;
 constexpr int kGiveUpTicks = 3000;  // 30 s
@@ -46,4 +46,4 @@ ModalScript::ModalScript(QString objectName, std::function<void(QWidget&)> scrip
 
 ModalScript::~ModalScript() { poll_.stop(); }
 
-}  // namespace editor::test
+}  // namespace testsupport

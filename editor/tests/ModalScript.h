@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace editor::test {
+namespace testsupport {
 
 class ModalScript {
 public:
@@ -32,4 +32,4 @@ private:
     int ticks_ = 0;
 };
 
-}  // namespace editor::test
+}  // namespace testsupport

@@ -14,7 +14,9 @@
 #include "platform/InternetOption.h"
 #include "platform/qt/IdleHook.h"
 
-namespace editor::test {
+namespace testsupport {
+
+using namespace editor;  // the code under test
 namespace {
 
 DWORD ConnectedState() {
@@ -91,4 +93,4 @@ TEST_F(OfflineTest, ADoubleClickOnTheOfflinePaneTogglesAndElsewhereNothing) {
 }
 
 }  // namespace
-}  // namespace editor::test
+}  // namespace testsupport

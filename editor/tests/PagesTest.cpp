@@ -14,7 +14,9 @@
 #include "editor/CategoryTree.h"
 #include "editor/EditorResources.h"
 
-namespace editor::test {
+namespace testsupport {
+
+using namespace editor;  // the code under test
 namespace {
 
 class PageTest : public FrameFixture {
@@ -374,4 +376,4 @@ TEST_F(PageTest, APaneSmallerThanThePageScrollsByTheTenthAndTheHundredth) {
 }
 
 }  // namespace
-}  // namespace editor::test
+}  // namespace testsupport

@@ -9,7 +9,11 @@
 
 #include "editor/SiteListPane.h"
 
-namespace editor::test {
+namespace testsupport {
+
+// The editor names these helpers are made of.
+using editor::SiteListPane;
+using editor::SiteListPaneFactory;
 
 struct SiteListState {
     int selected = 0;
@@ -48,4 +52,4 @@ inline SiteListPaneFactory RecordingFactory(SiteListState& state) {
     };
 }
 
-}  // namespace editor::test
+}  // namespace testsupport

@@ -17,7 +17,9 @@
 #include "editor/SiteListModel.h"
 #include "platform/qt/FileDialog.h"
 
-namespace editor::test {
+namespace testsupport {
+
+using namespace editor;  // the code under test
 namespace {
 
 using ::testing::ElementsAre;
@@ -310,4 +312,4 @@ TEST_F(SiteExchangeTest, AFailedExportLeavesTheFileThatWasThere) {
 }
 
 }  // namespace
-}  // namespace editor::test
+}  // namespace testsupport

@@ -14,7 +14,9 @@
 #include "exchange/NamesText.h"
 #include "platform/qt/ShellOpen.h"
 
-namespace editor::test {
+namespace testsupport {
+
+using namespace editor;  // the code under test
 
 void SiteListFixture::TearDown() {
     SiteDropSource::SetRunner({});
@@ -169,4 +171,4 @@ std::unique_ptr<QMimeData> NetscapeLink(const std::string& url) {
     return data;
 }
 
-}  // namespace editor::test
+}  // namespace testsupport

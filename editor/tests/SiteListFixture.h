@@ -17,7 +17,9 @@
 
 class QWidget;
 
-namespace editor::test {
+namespace testsupport {
+
+using editor::SiteListView;  // the view these helpers drive
 
 class SiteListFixture : public FrameFixture {
 protected:
@@ -60,4 +62,4 @@ std::unique_ptr<QMimeData> ChromiumLink(const std::string& url);
 std::unique_ptr<QMimeData> NetscapeLink(const std::string& url);
 QByteArray Utf16(const std::string& text);
 
-}  // namespace editor::test
+}  // namespace testsupport

@@ -22,7 +22,9 @@
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ShellOpen.h"
 
-namespace editor::test {
+namespace testsupport {
+
+using namespace editor;  // the code under test
 namespace {
 
 using ::testing::ElementsAre;
@@ -465,4 +467,4 @@ TEST_F(SiteListViewTest, TheSelectionStaysVisibleWithoutFocus) {
 }
 
 }  // namespace
-}  // namespace editor::test
+}  // namespace testsupport

@@ -21,7 +21,9 @@
 #include "editor/SiteListModel.h"
 #include "editor/SiteMime.h"
 
-namespace editor::test {
+namespace testsupport {
+
+using namespace editor;  // the code under test
 namespace {
 
 using ::testing::ElementsAre;
@@ -452,4 +454,4 @@ TEST_F(SiteTransferTest, ADragFromAnotherQuilletCountsAsComingFromAnotherList) {
 }
 
 }  // namespace
-}  // namespace editor::test
+}  // namespace testsupport

@@ -20,7 +20,9 @@
 #include "editor/Quillet.h"
 #include "platform/qt/IconRegistry.h"
 
-namespace editor::test {
+namespace testsupport {
+
+using namespace editor;  // the code under test
 namespace {
 
 struct StartCase {
@@ -272,4 +274,4 @@ TEST_F(ProgramTest, EndsWithOneAfterInvalidResourceWhenNotEvenTheDefaultDocument
 }
 
 }  // namespace
-}  // namespace editor::test
+}  // namespace testsupport

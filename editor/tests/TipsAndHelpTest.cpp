@@ -20,7 +20,9 @@
 #include "platform/Registry.h"
 #include "platform/qt/ShellOpen.h"
 
-namespace editor::test {
+namespace testsupport {
+
+using namespace editor;  // the code under test
 namespace {
 
 // The file of the Part's example: a comment, an empty line, A, an indented line, B.
@@ -404,4 +406,4 @@ TEST_F(TipsFixture, TheAboutCommandAndEscapeEndIt) {
 }
 
 }  // namespace
-}  // namespace editor::test
+}  // namespace testsupport

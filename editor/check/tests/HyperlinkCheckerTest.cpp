@@ -123,8 +123,8 @@ TEST(HyperlinkCheckerTest, TwelveSitesRunInBatchesOfFiveFiveAndTwo) {
 // The real connection check against loopback listeners: the sites whose server accepts are
 // reached, those whose server never completes the handshake are not, each within the bound.
 TEST(HyperlinkCheckerTest, LoopbackServersGiveTheirResults) {
-    test::Listener good = test::Listener::Open("127.0.0.1", 0, 64);
-    test::SilentListener silent = test::SilentListener::Open();
+    testsupport::Listener good = testsupport::Listener::Open("127.0.0.1", 0, 64);
+    testsupport::SilentListener silent = testsupport::SilentListener::Open();
     ASSERT_TRUE(good.ok());
     ASSERT_TRUE(silent.listener.ok());
     std::map<std::string, std::string> server;  // site address -> loopback address
@@ -132,7 +132,7 @@ TEST(HyperlinkCheckerTest, LoopbackServersGiveTheirResults) {
     for (int i = 0; i < 12; ++i) {
         const std::string site = "http://site" + std::to_string(i);
         const bool fails = i % 4 == 3;  // 3, 7, 11
-        server[site] = test::LoopbackAddress(fails ? silent.listener.port : good.port);
+        server[site] = testsupport::LoopbackAddress(fails ? silent.listener.port : good.port);
         addresses.push_back(site);
     }
     RecordingListener listener;
@@ -156,9 +156,9 @@ TEST(HyperlinkCheckerTest, LoopbackServersGiveTheirResults) {
 }
 
 TEST(HyperlinkCheckerTest, StoppingWaitsForTheRunningBatchOnlyAndStartsNoMore) {
-    test::SilentListener silent = test::SilentListener::Open();
+    testsupport::SilentListener silent = testsupport::SilentListener::Open();
     ASSERT_TRUE(silent.listener.ok());
-    const std::string never = test::LoopbackAddress(silent.listener.port);
+    const std::string never = testsupport::LoopbackAddress(silent.listener.port);
     RecordingListener listener;
     constexpr auto kBound = 800ms;
     HyperlinkChecker checker(

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace editor::test {
+namespace testsupport {
 
 // A socket owned by the test.
 class Socket {
@@ -105,4 +105,4 @@ inline std::string LoopbackAddress(std::uint16_t port) {
     return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
-}  // namespace editor::test
+}  // namespace testsupport

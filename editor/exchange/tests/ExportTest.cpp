@@ -20,7 +20,7 @@ using ::testing::ElementsAreArray;
 constexpr char kHeader[] = "<html>\r\n<head>\r\n<title>sitelist</title>\r\n</head>\r\n<body>\r\n";
 constexpr char kFooter[] = "</body>\r\n</html>\r\n";
 
-class ExportTest : public test::FolderFixture {
+class ExportTest : public testsupport::FolderFixture {
 protected:
     void SetUp() override {
         FolderFixture::SetUp();

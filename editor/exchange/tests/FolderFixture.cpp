@@ -5,7 +5,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace quillet::exchange::test {
+namespace testsupport {
 
 void FolderFixture::SetUp() {
     ASSERT_TRUE(scratch_.Ok());
@@ -39,4 +39,4 @@ std::vector<std::string> FolderFixture::Entries() const {
     return names;
 }
 
-}  // namespace quillet::exchange::test
+}  // namespace testsupport

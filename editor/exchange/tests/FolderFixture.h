@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace quillet::exchange::test {
+namespace testsupport {
 
 class FolderFixture : public ::testing::Test {
 protected:
@@ -26,4 +26,4 @@ protected:
     std::filesystem::path folder_;  // scratch_.Path()
 };
 
-}  // namespace quillet::exchange::test
+}  // namespace testsupport

@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"xml binary", Format::Xml, std::string("\x00\x01<\xff>", 5), false, {}}),
     RowName);
 
-class ReadFileTest : public test::FolderFixture {};
+class ReadFileTest : public testsupport::FolderFixture {};
 
 TEST_F(ReadFileTest, ReadsLocalFilesAndRefusesWhatIsNoFile) {
     ImportNameList names;
