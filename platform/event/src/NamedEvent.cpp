@@ -224,9 +224,13 @@ NamedEvent::WaitResult NamedEvent::WaitUntil(
         EnsureHolder(*state_, deadline);
         auto now = event::ReadState(state_->folder.get(), state_->name);
         if (!now) {
-            // Damaged or deleted: a Set may have been lost with it, so once the state is
-            // whole again this waiter wakes (a reload too many rather than one missed).
-            if (RepairState(*state_, deadline)) return WaitResult::Signalled;
+            // Damaged or deleted: made afresh, and waited on from there. (Waking here would
+            // reload every filter whenever a cleaner takes the files, and a Set never goes
+            // into a file that is not there: the setter makes it again first.)
+            if (auto repaired = RepairState(*state_, deadline)) {
+                start = repaired;
+                if (start->signalled) return WaitResult::Signalled;
+            }
             continue;
         }
         if (!start || now->signalled || now->generation != start->generation) {

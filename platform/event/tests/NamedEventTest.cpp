@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -217,6 +218,15 @@ protected:
         unlink(StateFile().c_str());
     }
 
+    // The state file is a regular file of ours holding a state (read without blocking).
+    bool StateIsWhole() const {
+        struct stat info {};
+        if (lstat(StateFile().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+        std::ifstream in(StateFile());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.rfind("generation=", 0) == 0 && text.find(" signalled=") != std::string::npos;
+    }
+
     // The state file is a regular file again, and whatever was planted elsewhere is untouched.
     void ExpectRepaired() const {
         struct stat info {};
@@ -265,33 +275,38 @@ TEST_P(DamagedStateTest, AWaiterKeepsItsTimeOutAndRepairsTheState) {
     EXPECT_EQ(holder->WaitFor(0ms), Result::Signalled);
 }
 
-// Damage while a waiter sleeps wakes it (a save may have been lost with the old state),
-// and it goes back to waiting on a whole state.
-TEST_P(DamagedStateTest, DamageDuringAWaitWakesTheWaiter) {
+// Damage while a waiter sleeps: the waiter makes the state whole again by itself and
+// waits on (no reload for nothing); the next save wakes it.
+TEST_P(DamagedStateTest, DamageDuringAWaitIsRepairedByTheWaiter) {
     auto holder = NamedEvent::CreateOrOpen(kName);
     ASSERT_NE(holder, nullptr);
     auto waiting = std::async(std::launch::async, [&] { return holder->WaitFor(20s); });
     std::this_thread::sleep_for(100ms);
     Damage();
-    if (waiting.wait_for(10s) != std::future_status::ready) {
-        ADD_FAILURE() << "the waiter slept through the damage";
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!StateIsWhole() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    if (!StateIsWhole()) {
+        ADD_FAILURE() << "the waiter left the state damaged";
         Unblock();
         ASSERT_TRUE(holder->Set());  // sets it free
         waiting.wait();
         return;
     }
-    EXPECT_EQ(waiting.get(), Result::Signalled);
     ExpectRepaired();
-    ASSERT_TRUE(holder->Reset());
-    EXPECT_EQ(holder->WaitFor(50ms), Result::TimedOut);
+    EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout) << "woke without a save";
+    auto setter = NamedEvent::OpenForSetting(kName);
+    ASSERT_NE(setter, nullptr);
+    ASSERT_TRUE(setter->Set());
+    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), Result::Signalled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStateTest, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A cleaner of old files may take all three files while a browser waits: the waiter wakes
-// (a save may have been lost with them) and, waiting again as the reload thread does, makes
-// them again, so the next save still reaches it.
+// A cleaner of old files may take all three files while a browser waits: the waiter makes
+// them again and waits on, so the next save still reaches it.
 TEST_F(NamedEventTest, DeletedEventFilesAreMadeAgainByTheWaiter) {
     auto holder = NamedEvent::CreateOrOpen(kName);
     ASSERT_NE(holder, nullptr);
@@ -300,15 +315,20 @@ TEST_F(NamedEventTest, DeletedEventFilesAreMadeAgainByTheWaiter) {
     const std::string files = platform::NamedEventFolder() + "/" + kName;
     for (const char* suffix : {".state", ".holders", ".lock"})
         ASSERT_EQ(unlink((files + suffix).c_str()), 0);
-    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready) << "slept through the deletion";
-    EXPECT_EQ(waiting.get(), Result::Signalled);
-    ASSERT_TRUE(holder->Reset());
-
-    waiting = std::async(std::launch::async, [&] { return holder->WaitFor(20s); });
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!std::filesystem::exists(files + ".holders") &&
-           std::chrono::steady_clock::now() < deadline)
+    const auto remade = [&] {
+        return std::filesystem::exists(files + ".holders") &&
+               std::filesystem::exists(files + ".state");
+    };
+    while (!remade() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
+    if (!remade()) {
+        ADD_FAILURE() << "the waiter did not make the files again";
+        ASSERT_TRUE(holder->Set());  // sets it free
+        waiting.wait();
+        return;
+    }
+    EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout) << "woke without a save";
     auto setter = NamedEvent::OpenForSetting(kName);
     ASSERT_NE(setter, nullptr) << "the holder is known again";
     ASSERT_TRUE(setter->Set());

@@ -34,10 +34,10 @@
 // by a folder, a FIFO or a symlink. It is opened with O_NONBLOCK | O_NOFOLLOW and read
 // only when it is a regular file of ours; otherwise it counts as damaged and is made
 // afresh under the guard lock, with a generation from the clock so that no waiter takes
-// it for the state it started from: by a setter (OpenForSetting, Set, Reset) and by a
-// waiter's re-read, which then returns Signalled, since a Set may have been lost with the
-// old state. A deleted holders or lock file is made again by the waiters. A wait never
-// blocks past its own time-out, also not on the guard lock.
+// it for the state it started from: by a setter (OpenForSetting, Set, Reset), so its
+// signal is not lost, and by a waiter's re-read, which then waits on from the fresh state.
+// A deleted holders or lock file is made again by the waiters. A wait never blocks past
+// its own time-out, also not on the guard lock.
 //
 // Names: 1 to 128 characters from A-Z a-z 0-9 _ - . not starting with '.'; any other name
 // is refused (CreateOrOpen and OpenForSetting return nullptr). A handle from
