@@ -38,6 +38,7 @@
 #include "platform/qt/FileDialog.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/QtHostServices.h"
+#include "testsupport/ScratchUser.h"
 
 namespace {
 
@@ -45,18 +46,12 @@ constexpr int kSites = 100'000;
 
 std::string Host(const char* prefix, int i) { return prefix + std::to_string(i) + ".example.com"; }
 
+// The run's scratch user environment (its registry and runtime folder), removed at exit.
 const std::string& Folder() {
+    static const testsupport::ScratchUser user("quillet-sites-bench");
     static const std::string folder = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillet-sites-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        for (const char* sub : {"config", "runtime"}) {
-            std::filesystem::create_directories(pattern + "/" + sub);
-            std::filesystem::permissions(pattern + "/" + sub, std::filesystem::perms::owner_all);
-        }
-        ::setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (pattern + "/runtime").c_str(), 1);
-        return pattern;
+        if (!user.Ok()) std::abort();
+        return user.Path().string();
     }();
     return folder;
 }
