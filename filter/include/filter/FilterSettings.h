@@ -2,13 +2,13 @@
 // start-up password and the two site lists. The filter never reads the document while it
 // decides; it asks this snapshot. One per browser process, embedded in the filter object.
 //
-// Locking: the settings lock guards the fields; it is the innermost of the filter's locks and
-// nothing is taken while it is held. `active`, `banners` and `popup` are atomic words read
-// without it (`active` first, so an inactive filter, also one that is loading, never waits).
-// The host rules (mode, disbanned, the two lists) are one immutable object, published
-// through an atomic pointer and read through a hazard slot (HazardSlots.h), so a host
-// decision takes no lock at all; a writer replaces them under the settings lock and frees
-// the old ones once no reader holds them.
+// Locking: the settings lock guards the fields; it is the innermost of the filter's locks
+// (LockOrder.h) and nothing is taken while it is held. `active`, `banners` and `popup` are
+// atomic words read without it (`active` first, so an inactive filter, also one that is
+// loading, never waits). The host rules (mode, disbanned, the two lists) are one immutable
+// object, published through an atomic pointer and read through a hazard slot
+// (HazardSlots.h), so a host decision takes no lock at all; a writer replaces them under the
+// settings lock and frees the old ones once no reader holds them.
 //
 // Loading: one load at a time (the load lock; a later load waits and then wins). A load
 // clears the settings (the filter inactive, the lists empty), reads and validates the
