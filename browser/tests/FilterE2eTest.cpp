@@ -82,7 +82,7 @@ TEST_F(FilterTest, OnlyAllowedSitesOpenInThatMode) {
     server_.SetHtml("www.example.com", "/more.html", "<html><body>more</body></html>");
     server_.SetHtml("other.example.org", "/", "<html><body>other</body></html>");
     Configure([](config::ConfigDocument& d) {
-        d.SetInt("Palisar/general/mode", 1);
+        d.SetInt("Palisar/general/mode", config::OnlyAllowedSites);
         d.AddAllowed("www.example.com");
     });
     BrowserWindow* window = OpenWindow("http://www.example.com/");
@@ -248,7 +248,7 @@ SYSTEMTIME At(int hour, int minute) {
 TEST_F(FilterTest, TheBrowserScheduleClosesEveryWindowWhenItsTimeIsUp) {
     platform::qt::ClearRecordedMessageBoxes();
     Configure([](config::ConfigDocument& d) {
-        d.SetInt("Palisar/schedule/ie/mode", 1);
+        d.SetInt("Palisar/schedule/ie/mode", config::DisableInInterval);
         d.SetInt("Palisar/schedule/ie/interval/from/Hour", 9);
         d.SetInt("Palisar/schedule/ie/interval/to/Hour", 17);
     });
@@ -270,7 +270,9 @@ TEST_F(FilterTest, TheBrowserScheduleClosesEveryWindowWhenItsTimeIsUp) {
 }
 
 TEST_F(FilterTest, ABrowserStartedInsideTheExcludedHoursClosesAtOnce) {
-    Configure([](config::ConfigDocument& d) { d.SetInt("Palisar/schedule/ie/mode", 2); });
+    Configure([](config::ConfigDocument& d) {
+        d.SetInt("Palisar/schedule/ie/mode", config::DisableAlways);
+    });
     QPointer<BrowserWindow> window = engine_->CreateBrowserWindow();
     EXPECT_TRUE(WaitFor([&] { return window.isNull(); }));
 }
