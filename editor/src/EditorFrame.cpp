@@ -205,10 +205,10 @@ void EditorFrame::WatchMenu(QMenu* menu) {
 }
 
 void EditorFrame::CreateMenus() {
-    for (const MenuSpec& spec : MainMenu()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(spec.title));
-        menu->setObjectName(MenuLabel(spec.title).remove('&') + QStringLiteral("Menu"));
-        for (int id : spec.items) {
+    for (const MenuSpec& layout : MainMenu()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.title));
+        menu->setObjectName(MenuLabel(layout.title).remove('&') + QStringLiteral("Menu"));
+        for (int id : layout.items) {
             if (id == 0) {
                 menu->addSeparator();
                 continue;
