@@ -25,6 +25,7 @@
 #include "editor/InstanceLauncher.h"
 #include "editor/SiteListView.h"
 #include "platform/InternetOption.h"
+#include "platform/LogFailure.h"
 #include "platform/qt/Accelerators.h"
 #include "platform/qt/FileDialog.h"
 #include "platform/qt/IconRegistry.h"
@@ -281,13 +282,16 @@ void EditorFrame::CreateStatusBar() {
 }
 
 bool EditorFrame::LoadDocument() {
-    if (document_.LoadConfigured()) {
+    const platform::Result<void> configured = document_.LoadConfigured();
+    if (configured) {
         SetModified(false);
         const std::optional<std::string> name = document_.DisplayName();
         SetTitle(name ? std::optional<QString>(QString::fromStdString(*name)) : std::nullopt);
         return true;
     }
-    // A missing or unusable registered document falls back without a word.
+    // A missing or unusable registered document falls back without a word to the user; the
+    // log says why.
+    platform::LogFailure("the built-in default document is used", configured.error());
     if (!options_.loadDefault(document_)) {
         platform::qt::ShowMessageBox(nullptr, QString::fromUtf8(kInvalidResource), QString(),
                                      MB_OK);
@@ -493,8 +497,10 @@ EditorFrame::Answer EditorFrame::AskToSaveChanges() {
     if (answer == IDCANCEL) return Answer::Stop;
     if (answer != IDYES) return Answer::GoOn;
     SaveCurrentPage(PageAction::Keep);
-    if (!document_.SaveAndNotify(document_.Location())) {
+    if (const platform::Result<void> saved = document_.SaveAndNotify(document_.Location());
+        !saved) {
         // Going on would lose the changes the user just asked to keep.
+        platform::LogFailure("not saved", saved.error());
         platform::qt::ShowMessageBox(this, QString::fromUtf8(kErrorWritingFile), QString(), MB_OK);
         return Answer::Stop;
     }
@@ -509,7 +515,8 @@ void EditorFrame::Open() {
     // A separate document, which takes the place of the current one only once it loaded and
     // proved valid: after a failure everything stays as it was.
     config::ConfigDocument loaded;
-    if (!loaded.Load(chosen->toStdString())) {
+    if (const platform::Result<void> result = loaded.Load(chosen->toStdString()); !result) {
+        platform::LogFailure("not opened", result.error());
         platform::qt::ShowMessageBox(this, QString::fromUtf8(kErrorLoadingFile), QString(), MB_OK);
         return;
     }
@@ -532,9 +539,10 @@ void EditorFrame::Save() {
         return;
     }
     SaveCurrentPage(PageAction::Keep);
-    if (document_.SaveAndNotify(document_.Location())) {
+    if (const platform::Result<void> saved = document_.SaveAndNotify(document_.Location())) {
         SetModified(false);
     } else {
+        platform::LogFailure("not saved", saved.error());
         platform::qt::ShowMessageBox(this, QString::fromUtf8(kErrorWritingFile), QString(), MB_OK);
     }
 }
@@ -544,10 +552,11 @@ void EditorFrame::SaveAs() {
         platform::qt::GetSaveFileName(this, DocumentDialog(false));
     if (!chosen) return;
     SaveCurrentPage(PageAction::Keep);
-    if (document_.SaveAndNotify(chosen->toStdString())) {
+    if (const platform::Result<void> saved = document_.SaveAndNotify(chosen->toStdString())) {
         SetTitle(QFileInfo(*chosen).fileName());
         SetModified(false);
     } else {
+        platform::LogFailure("not saved", saved.error());
         platform::qt::ShowMessageBox(this, QString::fromUtf8(kErrorWritingFile), QString(), MB_OK);
     }
 }

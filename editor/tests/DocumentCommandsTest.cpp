@@ -80,8 +80,14 @@ TEST_F(DocumentCommandsTest, OpenOfADocumentLackingSelfModeLeavesEverythingAsItW
     AnswerFile(QString::fromStdString(bad));
     Answer(IDNO);  // the question: go on without saving
     Answer(IDOK);  // the error
+    testing::internal::CaptureStderr();
     frame.OnCommand(ID_FILE_OPEN);
     Settle();
+    // The box keeps its fixed text; the cause goes to the log.
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(": not opened: " + bad + ": missing element Palisar/schedule/self/mode"),
+              std::string::npos)
+        << log;
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, kLoadError);

@@ -4,6 +4,7 @@
 
 #include "config/ConfigDocument.h"
 #include "config/ConfigLocation.h"
+#include "platform/LogFailure.h"
 #include "platform/Registry.h"
 
 namespace locator {
@@ -18,7 +19,10 @@ bool ReadStoredLocation(std::string& location) { return config::ReadConfiguredLo
 
 bool IsValidConfigLocation(std::string_view location) {
     config::ConfigDocument document;
-    return document.Load(location) && document.Validate();
+    // Load validates too. The dialog shows its fixed message; the log says why.
+    const platform::Result<void> loaded = document.Load(location);
+    if (!loaded) platform::LogFailure("not a settings document", loaded.error());
+    return static_cast<bool>(loaded);
 }
 
 bool StoreLocation(std::string_view location) {

@@ -68,6 +68,17 @@ TEST_F(LocationStoreTest, ChecksDocumentsByTheirRequiredElements) {
     EXPECT_FALSE(locator::IsValidConfigLocation(File("missing.xml").string()));
 }
 
+TEST_F(LocationStoreTest, TheCauseOfARefusedLocationGoesToTheLog) {
+    const std::string noSelfMode = WriteFile("noselfmode.xml", DocumentWithoutSelfMode());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(locator::IsValidConfigLocation(noSelfMode));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(": not a settings document: " + noSelfMode +
+                       ": missing element Palisar/schedule/self/mode"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(LocationStoreTest, AValidDocumentBeyondTheLocationLengthIsRefused) {
     // The readers keep at most 259 characters, so a longer location could never be used.
     const auto folder = File(std::string(150, 'd')) / std::string(100, 'e');
