@@ -8,12 +8,17 @@
 //   bench_check --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-#include "LoopbackListeners.h"
+#include "testsupport/LoopbackListeners.h"
 #include "editor/HyperlinkChecker.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "LoopbackListeners.h"
+#include "testsupport/LoopbackListeners.h"
 #include "config/ConfigDocument.h"
 #include "config/ConfigLocation.h"
 #include "editor/CategoryTree.h"

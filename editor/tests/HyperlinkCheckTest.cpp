@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 
-#include "LoopbackListeners.h"
+#include "testsupport/LoopbackListeners.h"
 #include "SiteListFixture.h"
 #include "config/ConfigDocument.h"
 #include "editor/EditorResources.h"

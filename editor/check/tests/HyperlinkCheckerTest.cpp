@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "LoopbackListeners.h"
+#include "testsupport/LoopbackListeners.h"
 #include "platform/ConnectionCheck.h"
 
 namespace editor {
