@@ -5,12 +5,9 @@
 // listeners: "good*" sites reach one that accepts, "bad*" ones one that never answers (the
 // check's bound is cut to 1.5 s here). Use scratch XDG folders: it registers its own document.
 #include <QApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
-#include "testsupport/LoopbackListeners.h"
 #include "config/ConfigDocument.h"
 #include "config/ConfigLocation.h"
 #include "editor/CategoryTree.h"
@@ -19,38 +16,18 @@
 #include "editor/EditorResources.h"
 #include "editor/SiteListView.h"
 #include "platform/ConnectionCheck.h"
-#include "platform/HostServices.h"
 #include "platform/Registry.h"
-#include "platform/qt/QtHostServices.h"
-
-namespace {
-
-bool Save(QWidget& window, const QString& path) {
-    QApplication::processEvents();
-    QPixmap picture;
-    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-        const QRect area = window.frameGeometry();
-        picture = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    } else {
-        picture = window.grab();
-    }
-    const bool saved = picture.save(path, "PNG");
-    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
-}
-
-}  // namespace
+#include "testsupport/GuiApplication.h"
+#include "testsupport/LoopbackListeners.h"
+#include "testsupport/WindowPicture.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: quillet_check_screenshot <prefix>\n");
         return 2;
     }
-    QApplication application(argc, argv);
+    testsupport::GuiApplication application(argc, argv, editor::RegisterEditorIcons);
     QApplication::setQuitOnLastWindowClosed(false);
-    platform::qt::QtHostServices host;
-    platform::ScopedHostServices installed(&host);
-    editor::RegisterEditorIcons();
     const QString prefix = QString::fromLocal8Bit(argv[1]);
 
     testsupport::Listener good = testsupport::Listener::Open("127.0.0.1", 0, 64);
@@ -92,14 +69,14 @@ int main(int argc, char** argv) {
         if (editor::SiteListView* view = frame.ShownSiteListView()) view->SelectAllSites();
         frame.OnCommand(editor::ID_SITE_CHECK);
         QTimer::singleShot(400, [&] {
-            failures += !Save(frame, prefix + "-check-running.png");
+            failures += !testsupport::SaveWindowPicture(frame, prefix + "-check-running.png");
             QTimer::singleShot(2500, [&] {
                 if (editor::SiteListView* view = frame.ShownSiteListView()) view->clearSelection();
-                failures += !Save(frame, prefix + "-check-done.png");
+                failures += !testsupport::SaveWindowPicture(frame, prefix + "-check-done.png");
                 QApplication::quit();
             });
         });
     });
-    application.exec();
+    QApplication::exec();
     return failures == 0 ? 0 : 1;
 }

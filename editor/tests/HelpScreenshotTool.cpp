@@ -7,9 +7,7 @@
 // beside the built program. Under a real X server (xvfb-run) the pictures are taken from the
 // screen. Use scratch XDG folders: it opens the registered document like the program.
 #include <QApplication>
-#include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
@@ -17,25 +15,11 @@
 #include "editor/EditorIcons.h"
 #include "editor/EditorResources.h"
 #include "editor/TipDialog.h"
-#include "platform/HostServices.h"
-#include "platform/qt/QtHostServices.h"
 #include "platform/qt/TemplateDialog.h"
+#include "testsupport/GuiApplication.h"
+#include "testsupport/WindowPicture.h"
 
 namespace {
-
-bool Save(QWidget& window, const QString& path, bool wholeScreen = false) {
-    QApplication::processEvents();
-    QPixmap picture;
-    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-        const QRect area = wholeScreen ? window.screen()->geometry() : window.frameGeometry();
-        picture = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    } else {
-        picture = window.grab();
-    }
-    const bool saved = picture.save(path, "PNG");
-    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
-}
 
 QWidget* OpenWindow(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -51,11 +35,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: quillet_help_screenshot <prefix>\n");
         return 2;
     }
-    QApplication application(argc, argv);
+    testsupport::GuiApplication application(argc, argv, editor::RegisterEditorIcons);
     QApplication::setQuitOnLastWindowClosed(false);
-    platform::qt::QtHostServices host;
-    platform::ScopedHostServices installed(&host);
-    editor::RegisterEditorIcons();
     const QString prefix = QString::fromLocal8Bit(argv[1]);
     editor::EditorFrame::Options options;
     options.programFileFolders = {QUILLET_PROGRAM_FOLDER};
@@ -74,8 +55,9 @@ int main(int argc, char** argv) {
             case 0:
                 // The start-up tip (a fresh registry has no "Tips" value) is open now.
                 if (QWidget* tip = OpenWindow(QStringLiteral("TipDialog"))) {
-                    failures += !Save(*tip, prefix + "-tip.png");
-                    failures += !Save(frame, prefix + "-tip-frame.png", true);
+                    failures += !testsupport::SaveWindowPicture(*tip, prefix + "-tip.png");
+                    failures +=
+                        !testsupport::SaveWindowPicture(frame, prefix + "-tip-frame.png", true);
                     qobject_cast<editor::TipDialog*>(tip)
                         ->Control(editor::IDC_NEXT_TIP)
                         ->setFocus();
@@ -89,12 +71,12 @@ int main(int argc, char** argv) {
                 break;
             case 1:
                 if (auto* tip = qobject_cast<editor::TipDialog*>(OpenWindow("TipDialog"))) {
-                    failures += !Save(*tip, prefix + "-tip-next.png");
+                    failures += !testsupport::SaveWindowPicture(*tip, prefix + "-tip-next.png");
                     tip->End(IDCANCEL);
                 }
                 QTimer::singleShot(0, [&] {
                     // Taken from the frame that shows its first page again.
-                    failures += !Save(frame, prefix + "-after-tip.png");
+                    failures += !testsupport::SaveWindowPicture(frame, prefix + "-after-tip.png");
                     frame.activateWindow();
                     frame.OnCommand(editor::ID_APP_ABOUT);
                 });
@@ -102,8 +84,9 @@ int main(int argc, char** argv) {
             case 2:
                 if (auto* about = qobject_cast<platform::qt::TemplateDialog*>(
                         OpenWindow(QStringLiteral("AboutDialog")))) {
-                    failures += !Save(*about, prefix + "-about.png");
-                    failures += !Save(frame, prefix + "-about-frame.png", true);
+                    failures += !testsupport::SaveWindowPicture(*about, prefix + "-about.png");
+                    failures +=
+                        !testsupport::SaveWindowPicture(frame, prefix + "-about-frame.png", true);
                     about->End(IDOK);
                 } else {
                     std::fprintf(stderr, "no About box\n");
@@ -117,6 +100,6 @@ int main(int argc, char** argv) {
         }
     });
     timer.start();
-    application.exec();
+    QApplication::exec();
     return failures == 0 ? 0 : 1;
 }

@@ -8,8 +8,6 @@
 // document like the program.
 #include <QApplication>
 #include <QMenuBar>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -19,37 +17,15 @@
 #include "editor/EditorIcons.h"
 #include "editor/SiteListModel.h"
 #include "editor/SiteListView.h"
-#include "platform/HostServices.h"
-#include "platform/qt/QtHostServices.h"
-
-namespace {
-
-bool Save(editor::EditorFrame& frame, const QString& path) {
-    QApplication::processEvents();
-    QPixmap picture;
-    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-        picture = frame.screen()->grabWindow(0, frame.geometry().x(), frame.geometry().y(),
-                                             frame.frameGeometry().width(),
-                                             frame.frameGeometry().height());
-    } else {
-        picture = frame.grab();
-    }
-    const bool saved = picture.save(path, "PNG");
-    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
-}
-
-}  // namespace
+#include "testsupport/GuiApplication.h"
+#include "testsupport/WindowPicture.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: quillet_screenshot <prefix> [width height]\n");
         return 2;
     }
-    QApplication application(argc, argv);
-    platform::qt::QtHostServices host;
-    platform::ScopedHostServices installed(&host);
-    editor::RegisterEditorIcons();
+    testsupport::GuiApplication application(argc, argv, editor::RegisterEditorIcons);
     const QString prefix = QString::fromLocal8Bit(argv[1]);
     editor::EditorFrame frame;
     if (frame.Create() != editor::EditorFrame::CreateResult::Created) return 1;
@@ -61,11 +37,11 @@ int main(int argc, char** argv) {
         editor::CategoryTree* tree = frame.Tree();
         tree->setFocus();
         tree->setCurrentItem(tree->GeneralNode());
-        failures += !Save(frame, prefix + "-general.png");
+        failures += !testsupport::SaveWindowPicture(frame, prefix + "-general.png");
         tree->setCurrentItem(tree->ScheduleNode());
-        failures += !Save(frame, prefix + "-schedule.png");
+        failures += !testsupport::SaveWindowPicture(frame, prefix + "-schedule.png");
         tree->setCurrentItem(tree->AllowedNode());
-        failures += !Save(frame, prefix + "-sites.png");
+        failures += !testsupport::SaveWindowPicture(frame, prefix + "-sites.png");
         for (const char* site : {"ads.example.net", "tracker.example.com", "banner.example.org",
                                  "popups.example.info", "counter.example.biz"})
             frame.Document().AddBanned(site);
@@ -78,10 +54,10 @@ int main(int argc, char** argv) {
             list->selectionModel()->select(list->Model().index(3), QItemSelectionModel::Select);
         }
         tree->setFocus();
-        failures += !Save(frame, prefix + "-banned.png");
+        failures += !testsupport::SaveWindowPicture(frame, prefix + "-banned.png");
         tree->setCurrentItem(tree->GeneralNode());
         QApplication::quit();
     });
-    application.exec();
+    QApplication::exec();
     return failures == 0 ? 0 : 1;
 }

@@ -1,9 +1,9 @@
 // Opens the locator dialog with a sample location, saves a picture of it, and closes it:
 //   tandrel_screenshot <file.png> [scale]
-// Runs on any platform plugin (offscreen, or a display such as xvfb-run's).
+// Runs on any platform plugin (offscreen, or a display such as xvfb-run's, where the picture
+// is taken from the screen).
 #include <QApplication>
 #include <QComboBox>
-#include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 
@@ -11,9 +11,9 @@
 #include "locator/LocatorDialog.h"
 #include "locator/LocatorIcons.h"
 #include "locator/LocatorResources.h"
-#include "platform/HostServices.h"
-#include "platform/qt/QtHostServices.h"
 #include "platform/qt/TemplateDialog.h"
+#include "testsupport/GuiApplication.h"
+#include "testsupport/WindowPicture.h"
 
 namespace {
 
@@ -31,10 +31,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tandrel_screenshot <file.png> [scale]\n");
         return 2;
     }
-    QApplication application(argc, argv);
-    platform::qt::QtHostServices host;
-    platform::ScopedHostServices installed(&host);
-    locator::RegisterLocatorIcons();
+    testsupport::GuiApplication application(argc, argv, locator::RegisterLocatorIcons);
     const QString path = QString::fromLocal8Bit(argv[1]);
     const double scale = argc > 2 ? std::atof(argv[2]) : 1.0;
     bool saved = false;
@@ -44,9 +41,10 @@ int main(int argc, char** argv) {
             if (!dialog || !dialog->isVisible()) continue;
             if (auto* field = qobject_cast<QComboBox*>(dialog->Control(locator::IDC_LOCATION)))
                 field->setEditText(QStringLiteral("/home/user/palisar.xml"));
-            QPixmap picture = dialog->grab();
+            QApplication::processEvents();
+            QPixmap picture = testsupport::GrabWindow(*dialog);
             if (scale > 1.0) picture = picture.scaled(picture.size() * scale);
-            saved = picture.save(path, "PNG");
+            saved = testsupport::SavePicture(picture, path);
             dialog->End(IDCANCEL);
         }
     });
