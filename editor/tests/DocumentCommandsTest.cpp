@@ -17,6 +17,7 @@
 
 #include "FrameFixture.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/DocumentTexts.h"
 #include "LoopbackHttpServer.h"
 #include "config/ConfigDocument.h"
 #include "config/DefaultDocument.h"
@@ -57,16 +58,6 @@ protected:
     }
     std::string registered_;
 };
-
-// The default document's text without Palisar/schedule/self/mode (the last mode in it).
-std::string DocumentWithoutSelfMode() {
-    std::string text(config::DefaultDocumentText());
-    const std::string mode = "<mode>0</mode>";
-    const std::size_t at = text.rfind(mode);
-    EXPECT_NE(at, std::string::npos);
-    if (at != std::string::npos) text.erase(at, mode.size());
-    return text;
-}
 
 constexpr char kPopupPath[] = "Palisar/general/popup";
 const QString kWriteError = QStringLiteral("Error writing file!\n");

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <system_error>
 
 #include "config/ConfigDocument.h"
 #include "config/ConfigLocation.h"
@@ -52,9 +51,6 @@ void FrameFixture::TearDown() {
     watchdog_ = nullptr;
     platform::qt::ClearMessageBoxAnswers();
     platform::qt::ClearFileDialogAnswers();
-    // A test may have taken the write right away; the scratch user's folder goes with it.
-    std::error_code ignored;
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ignored);
 }
 
 std::string FrameFixture::WriteFile(const std::string& name, const std::string& content) const {
@@ -115,30 +111,28 @@ void FrameFixture::Settle() {
     loop.exec();
 }
 
-void FrameFixture::Select(int category) {
-    CategoryTree* tree = frame_->Tree();
-    QTreeWidgetItem* node = nullptr;
+QTreeWidgetItem* FrameFixture::Node(int category) {
+    const CategoryTree* tree = frame_->Tree();
     switch (category) {
         case CATEGORY_GENERAL:
-            node = tree->GeneralNode();
-            break;
+            return tree->GeneralNode();
         case CATEGORY_SCHEDULE:
-            node = tree->ScheduleNode();
-            break;
+            return tree->ScheduleNode();
         case CATEGORY_SITES:
-            node = tree->SitesNode();
-            break;
+            return tree->SitesNode();
         case CATEGORY_ALLOWED:
-            node = tree->AllowedNode();
-            break;
+            return tree->AllowedNode();
         case CATEGORY_BANNED:
-            node = tree->BannedNode();
-            break;
+            return tree->BannedNode();
         default:
-            break;
+            return nullptr;
     }
-    ASSERT_NE(node, nullptr);
-    tree->setCurrentItem(node);
+}
+
+void FrameFixture::Select(int category) {
+    QTreeWidgetItem* node = Node(category);
+    ASSERT_NE(node, nullptr) << category;
+    frame_->Tree()->setCurrentItem(node);
     Settle();
 }
 

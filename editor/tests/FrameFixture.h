@@ -19,6 +19,7 @@
 #include "testsupport/ScratchUser.h"
 
 class QTimer;
+class QTreeWidgetItem;
 
 namespace testsupport {
 
@@ -49,6 +50,9 @@ protected:
     EditorFrame& Frame() { return *frame_; }
     // Runs the event loop until nothing is waiting (posted calls delivered, idle pass run).
     static void Settle();
+    // The tree node of a category (CATEGORY_GENERAL ... CATEGORY_BANNED); null for another
+    // number.
+    QTreeWidgetItem* Node(int category);
     void Select(int category);
 
     // The message boxes shown so far, and the answers for the next ones.

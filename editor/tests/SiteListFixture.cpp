@@ -103,26 +103,9 @@ SiteListFixture::DragResult SiteListFixture::DragOnto(QWidget* target, QPoint po
 QWidget* SiteListFixture::TreeViewport() { return Frame().Tree()->viewport(); }
 
 QPoint SiteListFixture::NodePoint(int category) {
-    CategoryTree* tree = Frame().Tree();
-    QTreeWidgetItem* node = nullptr;
-    switch (category) {
-        case CATEGORY_GENERAL:
-            node = tree->GeneralNode();
-            break;
-        case CATEGORY_SCHEDULE:
-            node = tree->ScheduleNode();
-            break;
-        case CATEGORY_SITES:
-            node = tree->SitesNode();
-            break;
-        case CATEGORY_ALLOWED:
-            node = tree->AllowedNode();
-            break;
-        default:
-            node = tree->BannedNode();
-            break;
-    }
-    return tree->visualItemRect(node).center();
+    QTreeWidgetItem* node = Node(category);
+    EXPECT_NE(node, nullptr) << category;
+    return Frame().Tree()->visualItemRect(node).center();
 }
 
 QByteArray Utf16(const std::string& text) {

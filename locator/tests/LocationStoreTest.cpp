@@ -11,6 +11,8 @@
 
 namespace {
 
+using testsupport::DocumentWithoutSelfMode;
+
 class LocationStoreTest : public testsupport::LocatorFixture {};
 
 TEST_F(LocationStoreTest, CreatingTheKeyAddsNoValueAndKeepsAnExistingOne) {

@@ -3,6 +3,7 @@
 // documents at hand.
 #pragma once
 
+#include "testsupport/DocumentTexts.h"
 #include "testsupport/SettingsFixture.h"
 
 #include <string>
@@ -13,8 +14,6 @@ class LocatorFixture : public SettingsFixture {
 protected:
     // The built-in default document saved to a file; returns its path.
     std::string SaveDefaultDocument(const std::string& name) const;
-    // The default document's text without Palisar/schedule/self/mode.
-    static std::string DocumentWithoutSelfMode();
 };
 
 }  // namespace testsupport

@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <system_error>
 
 namespace testsupport {
 
 void FolderFixture::SetUp() {
     ASSERT_TRUE(scratch_.Ok());
     folder_ = scratch_.Path();
-}
-
-void FolderFixture::TearDown() {
-    // A test may have taken the write right away; the scratch folder goes with it.
-    std::error_code ignored;
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ignored);
 }
 
 std::string FolderFixture::Write(const std::string& name, const std::string& content) const {

@@ -1,4 +1,5 @@
-// A fresh folder for one test's files (tests/support's ScratchFolder), removed afterwards.
+// A fresh folder for one test's files (tests/support's ScratchFolder), removed afterwards
+// with everything in it, also when a test took a right away.
 #pragma once
 
 #include "testsupport/ScratchFolder.h"
@@ -14,7 +15,6 @@ namespace testsupport {
 class FolderFixture : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
     std::string Write(const std::string& name, const std::string& content) const;

@@ -16,8 +16,26 @@ ScratchFolder::ScratchFolder(std::string_view prefix) {
     path_ = pattern;
 }
 
+namespace {
+
+// Gives the owner every right on `folder` and on each folder below it (links are not
+// followed), so that a test that took a right away leaves nothing behind.
+void RestoreOwnerRights(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) RestoreOwnerRights(it->path());
+    }
+}
+
+}  // namespace
+
 ScratchFolder::~ScratchFolder() {
     if (path_.empty()) return;
+    RestoreOwnerRights(path_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

@@ -43,6 +43,20 @@ TEST(ScratchFolder, IsPrivateAndRemovedWithItsContent) {
     EXPECT_FALSE(fs::exists(kept));
 }
 
+TEST(ScratchFolder, IsRemovedAlsoWhenATestTookTheWriteRightAway) {
+    fs::path kept;
+    {
+        ScratchFolder folder("palisar-support-test");
+        ASSERT_TRUE(folder.Ok());
+        kept = folder.Path();
+        ASSERT_NE(folder.WriteFile("locked/inner/file.txt", "x"), "");
+        fs::permissions(kept / "locked" / "inner", fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(kept / "locked", fs::perms::none);
+        fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    EXPECT_FALSE(fs::exists(kept));
+}
+
 TEST(ScratchFolder, TwoAtOnceNeverShare) {
     ScratchFolder a;
     ScratchFolder b;
