@@ -1,6 +1,7 @@
 // A fresh private folder for one test (or one benchmark run), removed with everything in it
-// when the object goes, also the folders in it a test made read-only. Made with mkdtemp under the system's temporary folder, so it is
-// 0700 and its name cannot be guessed, and tests running at once never share one.
+// when the object goes, also the folders in it a test made read-only. Made with mkdtemp under the
+// system's temporary folder, so it is 0700 and its name cannot be guessed, and tests running at
+// once never share one.
 #pragma once
 
 #include <filesystem>
