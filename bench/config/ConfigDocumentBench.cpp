@@ -10,10 +10,8 @@
 //   Remove1000            removing 1,000 names spread over a 100,000-site list
 //   Save                  saving the 100,000-site document
 // Documents and the registry live in a scratch folder of their own.
+#include "benchsupport/BenchRun.h"
 #include "config/ConfigDocument.h"
-#include "config/ConfigLocation.h"
-#include "platform/Registry.h"
-#include "testsupport/ScratchUser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,20 +38,9 @@ namespace {
 constexpr int kSites = 100'000;
 constexpr std::int64_t kMillionSites = 1'000'000;
 
-std::string SiteName(int i) { return "site" + std::to_string(i) + ".example.com"; }
-
-std::string Names(int from, int count) {
-    std::string text;
-    for (int i = from; i < from + count; ++i) text += SiteName(i) + "\r\n";
-    return text;
-}
-
-// The run's scratch user environment (HOME and the XDG folders), removed at exit.
-const testsupport::ScratchUser& TheScratch() {
-    static const testsupport::ScratchUser scratch("palisar-bench");
-    if (!scratch.Ok()) std::abort();
-    return scratch;
-}
+// "site<i>.example.com", and lines of them.
+std::string SiteName(int i) { return benchsupport::SiteName("site", i); }
+std::string Names(int from, int count) { return benchsupport::SiteNames("site", from, count); }
 
 // A saved document whose Banned list holds count names.
 const std::string& DocumentPath(int count) {
@@ -63,7 +50,7 @@ const std::string& DocumentPath(int count) {
         config::ConfigDocument doc;
         if (!doc.LoadDefault() || !doc.AddSites(config::kBannedListPath, Names(0, count)))
             std::abort();
-        path = TheScratch().Path().string() + "/sites" + std::to_string(count) + ".xml";
+        path = benchsupport::RunFile("sites" + std::to_string(count) + ".xml");
         if (!doc.Save(path)) std::abort();
     }
     return path;
@@ -134,21 +121,10 @@ BENCHMARK(BM_PeakMemoryLoad)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-void StoreLocation(const std::string& location) {
-    UniqueHKey key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put()) !=
-            ERROR_SUCCESS ||
-        RegSetValueExA(key.get(), config::ConfigValueName, REG_SZ,
-                       reinterpret_cast<const BYTE*>(location.c_str()),
-                       static_cast<DWORD>(location.size() + 1)) != ERROR_SUCCESS) {
-        std::abort();
-    }
-}
-
 void BM_ConfigCheckProcess(benchmark::State& state) {
     const std::string& path = DocumentPath(static_cast<int>(state.range(0)));
-    StoreLocation(path);
-    const std::string output = TheScratch().Path().string() + "/configcheck.out";
+    benchsupport::RegisterDocument(path);
+    const std::string output = benchsupport::RunFile("configcheck.out");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
@@ -212,7 +188,7 @@ BENCHMARK(BM_Remove1000)->Name("Remove1000")->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State& state) {
     auto doc = LoadedDocument(kSites);
-    const std::string target = TheScratch().Path().string() + "/saved.xml";
+    const std::string target = benchsupport::RunFile("saved.xml");
     for (auto _ : state) {
         if (!doc->Save(target)) state.SkipWithError("save failed");
     }

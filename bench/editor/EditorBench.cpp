@@ -19,60 +19,25 @@
 #include <memory>
 #include <string>
 
+#include "benchsupport/BenchRun.h"
 #include "config/ConfigDocument.h"
-#include "config/ConfigLocation.h"
 #include "editor/CategoryTree.h"
 #include "editor/EditorFrame.h"
-#include "editor/EditorIcons.h"
 #include "editor/EditorResources.h"
-#include "platform/HostServices.h"
-#include "platform/Registry.h"
 #include "platform/qt/IdleHook.h"
-#include "platform/qt/QtHostServices.h"
-#include "testsupport/ScratchUser.h"
 
 namespace {
 
 constexpr int kSitesPerList = 100'000;
 
-std::string Names(const char* prefix, int count) {
-    std::string text;
-    text.reserve(static_cast<std::size_t>(count) * 24);
-    for (int i = 0; i < count; ++i) {
-        text += prefix;
-        text += std::to_string(i);
-        text += ".example.com\r\n";
-    }
-    return text;
-}
-
-// The run's scratch user environment (its registry and runtime folder), removed at exit.
-const std::string& Folder() {
-    static const testsupport::ScratchUser user("quillet-bench");
-    static const std::string folder = [] {
-        if (!user.Ok()) std::abort();
-        return user.Path().string();
-    }();
-    return folder;
-}
-
-void Register(const std::string& path) {
-    UniqueHKey key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put()) !=
-            ERROR_SUCCESS ||
-        RegSetValueExA(key.get(), config::ConfigValueName, REG_SZ,
-                       reinterpret_cast<const BYTE*>(path.c_str()),
-                       static_cast<DWORD>(path.size() + 1)) != ERROR_SUCCESS)
-        std::abort();
-}
-
 std::string SaveDocument(int sitesPerList) {
     config::ConfigDocument doc;
     if (!doc.LoadDefault() ||
-        !doc.AddSites(config::kAllowedListPath, Names("allowed", sitesPerList)) ||
-        !doc.AddSites(config::kBannedListPath, Names("banned", sitesPerList)))
+        !doc.AddSites(config::kAllowedListPath,
+                      benchsupport::SiteNames("allowed", 0, sitesPerList)) ||
+        !doc.AddSites(config::kBannedListPath, benchsupport::SiteNames("banned", 0, sitesPerList)))
         std::abort();
-    std::string p = Folder() + "/palisar-" + std::to_string(sitesPerList) + ".xml";
+    std::string p = benchsupport::RunFile("palisar-" + std::to_string(sitesPerList) + ".xml");
     if (!doc.Save(p)) std::abort();
     return p;
 }
@@ -80,7 +45,7 @@ std::string SaveDocument(int sitesPerList) {
 // The registered document: 100,000 sites in Allowed and 100,000 in Banned.
 const std::string& RegisteredDocument() {
     static const std::string path = SaveDocument(kSitesPerList);
-    Register(path);
+    benchsupport::RegisterDocument(path);
     return path;
 }
 
@@ -110,7 +75,7 @@ void BM_FrameCreationUntilGeneralPageShows(benchmark::State& state) {
     if (sites == kSitesPerList) {
         RegisteredDocument();
     } else {
-        Register(SaveDocument(sites));
+        benchsupport::RegisterDocument(SaveDocument(sites));
     }
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -216,19 +181,3 @@ void BM_IdleFrame(benchmark::State& state) {
 BENCHMARK(BM_IdleFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Folder();
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    platform::qt::QtHostServices host;
-    platform::ScopedHostServices installed(&host);
-    editor::RegisterEditorIcons();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder(), ignored);
-    return 0;
-}

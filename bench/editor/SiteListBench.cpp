@@ -23,55 +23,34 @@
 #include <memory>
 #include <string>
 
+#include "benchsupport/BenchRun.h"
 #include "config/ConfigDocument.h"
-#include "config/ConfigLocation.h"
 #include "editor/CategoryTree.h"
 #include "editor/EditorFrame.h"
-#include "editor/EditorIcons.h"
 #include "editor/EditorResources.h"
 #include "editor/SiteListHeader.h"
 #include "editor/SiteListModel.h"
 #include "editor/SiteListView.h"
 #include "editor/SiteMime.h"
-#include "platform/HostServices.h"
-#include "platform/Registry.h"
 #include "platform/qt/FileDialog.h"
 #include "platform/qt/MessageBox.h"
-#include "platform/qt/QtHostServices.h"
-#include "testsupport/ScratchUser.h"
 
 namespace {
 
 constexpr int kSites = 100'000;
 
-std::string Host(const char* prefix, int i) { return prefix + std::to_string(i) + ".example.com"; }
-
-// The run's scratch user environment (its registry and runtime folder), removed at exit.
-const std::string& Folder() {
-    static const testsupport::ScratchUser user("quillet-sites-bench");
-    static const std::string folder = [] {
-        if (!user.Ok()) std::abort();
-        return user.Path().string();
-    }();
-    return folder;
-}
+using benchsupport::SiteName;
 
 // The registered document: 100,000 sites in Allowed, Banned empty.
 void RegisterDocument() {
     static const bool done = [] {
-        std::string names;
-        for (int i = 0; i < kSites; ++i) names += Host("allowed", i) + "\r\n";
         config::ConfigDocument doc;
-        if (!doc.LoadDefault() || !doc.AddSites(config::kAllowedListPath, names)) std::abort();
-        const std::string path = Folder() + "/palisar.xml";
-        if (!doc.Save(path)) std::abort();
-        UniqueHKey key;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put()) !=
-                ERROR_SUCCESS ||
-            RegSetValueExA(key.get(), config::ConfigValueName, REG_SZ,
-                           reinterpret_cast<const BYTE*>(path.c_str()),
-                           static_cast<DWORD>(path.size() + 1)) != ERROR_SUCCESS)
+        if (!doc.LoadDefault() ||
+            !doc.AddSites(config::kAllowedListPath, benchsupport::SiteNames("allowed", 0, kSites)))
             std::abort();
+        const std::string path = benchsupport::RunFile("palisar.xml");
+        if (!doc.Save(path)) std::abort();
+        benchsupport::RegisterDocument(path);
         return true;
     }();
     (void)done;
@@ -165,7 +144,7 @@ void BM_Paste10000Names(benchmark::State& state) {
     std::string text;
     for (int i = 0; i < 10'000; ++i) {
         if (i > 0) text += "\r\n";
-        text += i % 2 ? Host("ALLOWED", i) : Host("pasted", i);
+        text += i % 2 ? SiteName("ALLOWED", i) : SiteName("pasted", i);
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -186,12 +165,6 @@ void BM_Paste10000Names(benchmark::State& state) {
 }
 BENCHMARK(BM_Paste10000Names)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-std::string WriteFile(const std::string& name, const std::string& content) {
-    const std::string path = Folder() + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
-
 void Import(benchmark::State& state, const std::string& path, int filter, int added) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -210,8 +183,8 @@ void Import(benchmark::State& state, const std::string& path, int filter, int ad
 
 void BM_ImportA100000LineTextFile(benchmark::State& state) {
     std::string text;
-    for (int i = 0; i < 100'000; ++i) text += "http://" + Host("imported", i) + "/index.html\n";
-    Import(state, WriteFile("hosts.txt", text), 2, 100'000);
+    for (int i = 0; i < 100'000; ++i) text += "http://" + SiteName("imported", i) + "/index.html\n";
+    Import(state, benchsupport::WriteRunFile("hosts.txt", text), 2, 100'000);
 }
 BENCHMARK(BM_ImportA100000LineTextFile)
     ->UseManualTime()
@@ -221,11 +194,11 @@ BENCHMARK(BM_ImportA100000LineTextFile)
 void BM_ImportA10000LinkPage(benchmark::State& state) {
     std::string page = "<html><head><title>links</title></head><body>\n";
     for (int i = 0; i < 10'000; ++i) {
-        const std::string url = "http://" + Host("linked", i) + "/";
+        const std::string url = "http://" + SiteName("linked", i) + "/";
         page += "<p><a href=\"" + url + "\">" + url + "</a></p>\n";
     }
     page += "</body></html>\n";
-    Import(state, WriteFile("links.htm", page), 0, 10'000);
+    Import(state, benchsupport::WriteRunFile("links.htm", page), 0, 10'000);
 }
 BENCHMARK(BM_ImportA10000LinkPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -233,7 +206,7 @@ void BM_Export100000Sites(benchmark::State& state) {
     static const char* const kExtensions[] = {"xml", "htm", "txt"};
     const int filter = static_cast<int>(state.range(0));
     Shown shown = StartFrame();
-    const std::string path = Folder() + "/export." + kExtensions[filter];
+    const std::string path = benchsupport::RunFile(std::string("export.") + kExtensions[filter]);
     for (auto _ : state) {
         platform::qt::SetNextFileDialogAnswer(QString::fromStdString(path), filter);
         Timed(state, [&] { shown.frame->OnCommand(editor::ID_SITES_EXPORT); });
@@ -287,19 +260,3 @@ void BM_MemoryOfTheShownList(benchmark::State& state) {
 BENCHMARK(BM_MemoryOfTheShownList)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Folder();
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    platform::qt::QtHostServices host;
-    platform::ScopedHostServices installed(&host);
-    editor::RegisterEditorIcons();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder(), ignored);
-    return 0;
-}

@@ -2,11 +2,11 @@
 // HTML page (the reader alone, and with the names added to the document and to the list
 // view's index as the import command does), exporting 100,000 sites in each format, and
 // pasting 10,000 names into a list view of 100,000.
+#include "benchsupport/BenchRun.h"
 #include "config/ConfigDocument.h"
 #include "exchange/NamesText.h"
 #include "exchange/SiteListReaders.h"
 #include "exchange/SiteNameList.h"
-#include "testsupport/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,22 +34,6 @@ std::string SiteName(int i) {
     return std::string(kPrefixes[i % 5]) + "site" + std::to_string(i) + kSuffixes[i % 3];
 }
 
-// The run's scratch folder, removed at exit.
-const std::string& Folder() {
-    static const testsupport::ScratchFolder scratch("quillet-exchange-bench");
-    static const std::string folder = [] {
-        if (!scratch.Ok()) std::abort();
-        return scratch.Path().string();
-    }();
-    return folder;
-}
-
-std::string WriteFile(const std::string& name, const std::string& content) {
-    std::string path = Folder() + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
-
 // A text file of kSites lines: addresses with paths, some repeated in other letter case,
 // a few lines without a scheme, LF line ends as this platform writes them.
 const std::string& TextFile() {
@@ -63,7 +47,7 @@ const std::string& TextFile() {
             else
                 text += "http://" + SiteName(i) + "/path/page.html?q=" + std::to_string(i) + "\n";
         }
-        return WriteFile("sites.txt", text);
+        return benchsupport::WriteRunFile("sites.txt", text);
     }();
     return path;
 }
@@ -76,7 +60,7 @@ const std::string& HtmlFile() {
                     SiteName(i) + "</a> <img src=\"/i.png\" alt=\"\"></li>\n";
         }
         page += "</ul></body></html>\n";
-        return WriteFile("links.htm", page);
+        return benchsupport::WriteRunFile("links.htm", page);
     }();
     return path;
 }
@@ -93,7 +77,7 @@ std::string BigDocumentText() {
 const config::ConfigDocument& BigDocument() {
     static const std::unique_ptr<config::ConfigDocument> doc = [] {
         auto made = std::make_unique<config::ConfigDocument>();
-        if (!made->Load(WriteFile("big.xml", BigDocumentText()))) std::abort();
+        if (!made->Load(benchsupport::WriteRunFile("big.xml", BigDocumentText()))) std::abort();
         return made;
     }();
     return *doc;
@@ -151,7 +135,7 @@ void BM_ImportHtmlPage10k(benchmark::State& state) {
 template <bool (config::ConfigDocument::*Export)(std::string_view, const std::string&) const>
 void BM_Export(benchmark::State& state, const char* file) {
     const config::ConfigDocument& doc = BigDocument();
-    const std::string path = Folder() + "/" + file;
+    const std::string path = benchsupport::RunFile(file);
     for (auto _ : state) {
         if (!(doc.*Export)(config::kAllowedListPath, path)) state.SkipWithError("export failed");
     }
@@ -213,7 +197,8 @@ void BM_PasteIntoDocumentAndIndex10kInto100k(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<config::ConfigDocument>();
-        if (!doc->Load(WriteFile("paste.xml", documentText))) state.SkipWithError("no document");
+        if (!doc->Load(benchsupport::WriteRunFile("paste.xml", documentText)))
+            state.SkipWithError("no document");
         SiteNameList view = full;
         state.ResumeTiming();
         doc->AddSites(config::kAllowedListPath, text);
@@ -276,7 +261,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder(), ignored);
     return 0;
 }
