@@ -1,14 +1,12 @@
 // The URL cracker against its documented rules (platform/UrlCrack.h), written here a second
 // time the plain way, and against libcurl: wherever both accept an http or https URL they
 // name the same host.
+#include "CurlUrlHost.h"
 #include "FuzzSupport.h"
 #include "platform/UrlCrack.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +14,9 @@
 namespace {
 
 using palisar::fuzz::AsText;
+using testsupport::CurlHost;
+using testsupport::IsNumericAddress;
+using testsupport::SameHost;
 
 struct Cracked {
     INTERNET_SCHEME scheme;
@@ -142,34 +143,6 @@ std::optional<Cracked> Ours(std::string_view url, DWORD flags,
     return Cracked{components.nScheme, std::string(host, components.dwHostNameLength)};
 }
 
-struct CurlUrl {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlText {
-    void operator()(char* text) const { curl_free(text); }
-};
-
-std::optional<std::string> CurlHost(const std::string& url) {
-    std::unique_ptr<CURLU, CurlUrl> handle(curl_url());
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return std::nullopt;
-    char* raw = nullptr;
-    if (curl_url_get(handle.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK) return std::nullopt;
-    std::unique_ptr<char, CurlText> host(raw);
-    std::string text(host.get());
-    if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
-        text = text.substr(1, text.size() - 2);
-    return text;
-}
-
-bool SameHost(const std::string& ours, const std::string& theirs) {
-    if (ours.find(':') == std::string::npos) return ours == theirs;
-    in6_addr a{};
-    in6_addr b{};
-    return inet_pton(AF_INET6, ours.c_str(), &a) == 1 &&
-           inet_pton(AF_INET6, theirs.c_str(), &b) == 1 && std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -201,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto ours = Ours(url, ICU_DECODE);
     if (!ours || (ours->scheme != INTERNET_SCHEME_HTTP && ours->scheme != INTERNET_SCHEME_HTTPS) ||
         url.find('\\') != std::string_view::npos || url.find('\0') != std::string_view::npos ||
-        ours->host.find_first_not_of("0123456789.") == std::string::npos)
+        IsNumericAddress(ours->host))
         return 0;
     const auto theirs = CurlHost(std::string(url));
     if (theirs)

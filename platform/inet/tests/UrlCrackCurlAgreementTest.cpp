@@ -3,14 +3,11 @@
 // mean the filter judges one host while the document is fetched from another.
 #include "platform/UrlCrack.h"
 
+#include "CurlUrlHost.h"
 #include "UrlCrackCases.h"
 
-#include <arpa/inet.h>
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,29 +15,9 @@
 
 namespace {
 
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlTextDeleter {
-    void operator()(char* text) const { curl_free(text); }
-};
-
-// libcurl's decoded host, without the brackets it keeps around an IPv6 literal. libcurl
-// decodes the host's escapes once when it parses the URL; asking for the host with
-// CURLU_URLDECODE as well would decode a second time ("%259e" would come out as byte 0x9E,
-// not "%9e"), so the host is asked for as it was stored.
-std::optional<std::string> CurlHost(const std::string& url) {
-    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return std::nullopt;
-    char* raw = nullptr;
-    if (curl_url_get(handle.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK) return std::nullopt;
-    const std::unique_ptr<char, CurlTextDeleter> host(raw);
-    std::string text(host.get());
-    if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
-        text = text.substr(1, text.size() - 2);
-    return text;
-}
+using testsupport::CurlHost;
+using testsupport::IsNumericAddress;
+using testsupport::SameHost;
 
 std::optional<std::string> OurHttpHost(const std::string& url) {
     char host[kCrackHostBufferChars];
@@ -51,22 +28,6 @@ std::optional<std::string> OurHttpHost(const std::string& url) {
     if (components.nScheme != INTERNET_SCHEME_HTTP && components.nScheme != INTERNET_SCHEME_HTTPS)
         return std::nullopt;
     return std::string(host, components.dwHostNameLength);
-}
-
-// libcurl canonicalises numeric IPv4 forms ("9" becomes "0.0.0.9"); the cracker keeps the
-// host as written, as the original did.
-bool IsNumericAddress(const std::string& host) {
-    return host.find_first_not_of("0123456789.") == std::string::npos;
-}
-
-// The same host: IPv6 literals compare as addresses (libcurl writes "0:0" as "::" and
-// lower-cases the hex digits), every other host byte for byte.
-bool SameHost(const std::string& ours, const std::string& theirs) {
-    if (ours.find(':') == std::string::npos) return ours == theirs;
-    in6_addr a{};
-    in6_addr b{};
-    return inet_pton(AF_INET6, ours.c_str(), &a) == 1 &&
-           inet_pton(AF_INET6, theirs.c_str(), &b) == 1 && std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 bool IsHttpRow(const CrackCase& row) {
