@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 
+#include "DropAnswer.h"
 #include "config/ConfigDocument.h"
 #include "editor/CategoryDropTarget.h"
 #include "editor/EditorResources.h"
@@ -177,21 +178,6 @@ void CategoryTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     QTreeWidget::drawRow(painter, highlighted, index);
 }
 
-namespace {
-
-// The answer to a drag event: the effect, or no drop.
-void Answer(QDropEvent* event, Qt::DropAction effect) {
-    if (effect == Qt::IgnoreAction) {
-        event->setDropAction(Qt::IgnoreAction);
-        event->ignore();
-        return;
-    }
-    event->setDropAction(effect);
-    event->accept();
-}
-
-}  // namespace
-
 void CategoryTree::dragEnterEvent(QDragEnterEvent* event) {
     if (!dropTarget_ || !dropTarget_->DragEnter(event->mimeData())) {
         event->ignore();
@@ -203,8 +189,8 @@ void CategoryTree::dragEnterEvent(QDragEnterEvent* event) {
 
 void CategoryTree::dragMoveEvent(QDragMoveEvent* event) {
     if (!dropTarget_) return event->ignore();
-    Answer(event, dropTarget_->DragOver(event->position().toPoint(), event->modifiers(),
-                                        event->possibleActions()));
+    AnswerDrop(event, dropTarget_->DragOver(event->position().toPoint(), event->modifiers(),
+                                            event->possibleActions()));
 }
 
 void CategoryTree::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -214,8 +200,8 @@ void CategoryTree::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void CategoryTree::dropEvent(QDropEvent* event) {
     if (!dropTarget_) return event->ignore();
-    Answer(event, dropTarget_->Drop(event->mimeData(), event->position().toPoint(),
-                                    event->modifiers(), event->possibleActions()));
+    AnswerDrop(event, dropTarget_->Drop(event->mimeData(), event->position().toPoint(),
+                                        event->modifiers(), event->possibleActions()));
 }
 
 }  // namespace editor

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 
+#include "DropAnswer.h"
 #include "config/ConfigDocument.h"
 #include "editor/EditorFrame.h"
 #include "editor/EditorResources.h"
@@ -24,16 +25,6 @@ namespace editor {
 namespace {
 
 QString String(UINT id) { return QString::fromUtf8(LoadEditorString(id)); }
-
-void Answer(QDropEvent* event, Qt::DropAction effect) {
-    if (effect == Qt::IgnoreAction) {
-        event->setDropAction(Qt::IgnoreAction);
-        event->ignore();
-        return;
-    }
-    event->setDropAction(effect);
-    event->accept();
-}
 
 }  // namespace
 
@@ -142,7 +133,7 @@ void SiteListView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void SiteListView::dragMoveEvent(QDragMoveEvent* event) {
-    Answer(event, dropTarget_->DragOver(event->modifiers(), event->possibleActions()));
+    AnswerDrop(event, dropTarget_->DragOver(event->modifiers(), event->possibleActions()));
 }
 
 void SiteListView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -151,8 +142,8 @@ void SiteListView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void SiteListView::dropEvent(QDropEvent* event) {
-    Answer(event,
-           dropTarget_->Drop(event->mimeData(), event->modifiers(), event->possibleActions()));
+    AnswerDrop(event,
+               dropTarget_->Drop(event->mimeData(), event->modifiers(), event->possibleActions()));
 }
 
 }  // namespace editor
