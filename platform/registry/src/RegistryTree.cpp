@@ -9,7 +9,11 @@ namespace {
 // Callers nearly always spell a name as it was stored: the byte comparison settles those
 // without decoding.
 bool SameName(std::string_view stored, std::string_view name) {
-    return stored == name || NamesEqual(stored, name);
+    if (stored == name) {
+        CountNameComparison();
+        return true;
+    }
+    return NamesEqual(stored, name);
 }
 }  // namespace
 

@@ -1,10 +1,12 @@
 // The shared parsed copy of a hive: an unchanged file is not read again, every change is
-// seen at once, a file with many sibling keys reads in linear time, and a write that finds
-// no space fails with its cause and keeps the old file.
+// seen at once, a file with many sibling keys reads with a few name comparisons a key, and
+// a write that finds no space fails with its cause and keeps the old file.
 #include "RegistryFixture.h"
+#include "RegistryNames.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -97,32 +99,30 @@ TEST_F(RegistryCacheTest, EveryChangeIsSeenAtOnce) {
 }
 
 // Reading a hive once cost a scan of the siblings per key: 3.7 s for 8,000 siblings and
-// 15 s for 16,000. Sixteen times the siblings must now cost about sixteen times as much,
-// give or take what larger memory costs (the quadratic parse took 256 times as long, and
-// here 77 times at eight times the siblings). The best of a few runs is compared.
-TEST_F(RegistryCacheTest, ManySiblingKeysReadInLinearTime) {
-    constexpr double kAtMost = 64;  // between linear (16, up to 40 with the memory) and 256
+// 15 s for 16,000. The registry counts every comparison of two names it makes; reading a
+// hive must take a few per key however many siblings the key has (a scan per key takes
+// half the siblings on average: 8,000 each at 16,000 siblings), so sixteen times the
+// siblings cost at most about sixteen times the comparisons. (Its speed is measured by
+// bench_platform.)
+TEST_F(RegistryCacheTest, ManySiblingKeysReadWithAFewNameComparisonsEach) {
     int round = 0;
-    const auto bestRead = [&](int siblings, int runs, double enough) {
-        double best = 1e9;
-        for (int run = 0; run < runs && best > enough; ++run) {
-            // A new location each time, so the file is parsed anew.
-            const std::string location = "/srv/" + std::to_string(++round) + ".xml";
-            WriteHiveFile("HKEY_CURRENT_USER", HiveText(siblings, location));
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_EQ(ConfigValue(), location);
-            best = std::min(
-                best,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
+    const auto comparisonsToRead = [&](int siblings) {
+        // A new location each time, so the file is parsed anew.
+        const std::string location = "/srv/" + std::to_string(++round) + ".xml";
+        WriteHiveFile("HKEY_CURRENT_USER", HiveText(siblings, location));
+        const std::uint64_t before = platform::registry::NameComparisons();
+        EXPECT_EQ(ConfigValue(), location);
+        return platform::registry::NameComparisons() - before;
     };
-    const double small = bestRead(2000, 5, 0);
-    // A run far past the bound is answer enough: the quadratic read of 32,000 siblings took
-    // over a minute.
-    const double large = bestRead(32000, 3, small * kAtMost);
-    EXPECT_LT(large, small * kAtMost)
-        << small << " s for 2,000 siblings, " << large << " s for 32,000";
+    constexpr std::uint64_t kPerKey = 4;
+    const std::uint64_t small = comparisonsToRead(1000);
+    const std::uint64_t large = comparisonsToRead(16000);
+    // Each sibling's path passes Software and Sites: the count sees the parse.
+    EXPECT_GE(small, 2 * 1000u);
+    EXPECT_LE(small, kPerKey * 1000);
+    EXPECT_LE(large, kPerKey * 16000);
+    EXPECT_LE(large, 17 * small) << small << " comparisons for 1,000 siblings, " << large
+                                 << " for 16,000";
 }
 
 // Disk full (here: the file size limit, which fails writes as a full disk does): the write
