@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,11 @@ std::optional<std::string> WhyNoWindowSystem(int argc, char** argv) {
 void EndWithoutWindowSystemAs(int exitCode) {
     g_exitCode = exitCode;
     g_previous = qInstallMessageHandler(&EndOnMissingPlatform);
+    // libxcb writes its first request with writev, which raises SIGPIPE when the display
+    // has already dropped the connection; ignored, the write fails with EPIPE, Qt reports
+    // the display as unusable and the handler above ends the process with exitCode. The
+    // program writes to no pipe whose reader going away should end it.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace locator

@@ -5,6 +5,7 @@
 
 #include "testsupport/ScratchFolder.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,39 +32,72 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A listening abstract Unix socket that takes connections and drops them at once: an X
-// display that answers the connect and then refuses to talk.
+// How the fake display treats a connection it took.
+enum class Refusal {
+    kDrop,  // closes it at once
+    // Shuts its reading side at once, so that a request the client writes after that meets
+    // a closed pipe (EPIPE, and SIGPIPE unless it is ignored), and closes it a little later,
+    // so that a client whose request went in first reads the end instead of waiting.
+    kStopReading,
+};
+
+// A listening abstract Unix socket that takes connections and refuses to talk on them: an
+// X display that answers the connect and then refuses to talk. It takes the first free
+// display number from `first` on, so tests running at once do not need distinct ones.
 class RefusingDisplay {
 public:
-    explicit RefusingDisplay(int number) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string name = std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(number);
-        std::memcpy(address.sun_path, name.data(), name.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
-        listening_ = fd_ >= 0 &&
-                     ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
-                     ::listen(fd_, 8) == 0;
-        if (listening_) {
-            thread_ = std::thread([this] {
-                while (!stop_) {
-                    const int client = ::accept(fd_, nullptr, nullptr);
-                    if (client >= 0) ::close(client);
-                }
-            });
+    RefusingDisplay(int first, Refusal refusal) {
+        for (int number = first; number < first + 100 && !listening_; ++number) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name =
+                std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(number);
+            std::memcpy(address.sun_path, name.data(), name.size());
+            const auto length =
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+            listening_ = fd_ >= 0 &&
+                         ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+                         ::listen(fd_, 8) == 0;
+            if (listening_) number_ = number;
         }
+        if (listening_) thread_ = std::thread([this, refusal] { Serve(refusal); });
     }
     ~RefusingDisplay() {
         stop_ = true;
-        if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
         if (thread_.joinable()) thread_.join();
         if (fd_ >= 0) ::close(fd_);
     }
     bool Listening() const { return listening_; }
+    int Number() const { return number_; }
 
 private:
+    void Serve(Refusal refusal) {
+        std::vector<std::pair<int, std::chrono::steady_clock::time_point>> kept;
+        while (!stop_) {
+            pollfd listener{fd_, POLLIN, 0};
+            if (::poll(&listener, 1, 10) > 0) {
+                const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0 && refusal == Refusal::kDrop) {
+                    ::close(client);
+                } else if (client >= 0) {
+                    ::shutdown(client, SHUT_RD);
+                    kept.emplace_back(client, std::chrono::steady_clock::now() + 200ms);
+                }
+            }
+            const auto now = std::chrono::steady_clock::now();
+            std::erase_if(kept, [now](const auto& entry) {
+                if (entry.second > now) return false;
+                ::close(entry.first);
+                return true;
+            });
+        }
+        for (const auto& entry : kept) ::close(entry.first);
+    }
+
     int fd_ = -1;
+    int number_ = -1;
     bool listening_ = false;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -70,7 +106,10 @@ private:
 struct StartCase {
     const char* name;
     std::map<std::string, std::string> environment;  // on top of a scratch HOME, no display
-    bool refusingDisplay = false;                    // DISPLAY names a RefusingDisplay
+    std::optional<Refusal> refusingDisplay = {};     // DISPLAY names a RefusingDisplay
+    // Which of the display's two moves comes first, its own or the client's first write, is
+    // up to the scheduler: a few starts meet both orders.
+    int starts = 1;
     friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -120,26 +159,29 @@ TEST_P(StartWithoutDisplayTest, EndsWithTheStatusOfADialogThatCannotBeCreated) {
     for (const auto& [name, value] : c.environment) variables[name] = value;
     std::unique_ptr<RefusingDisplay> display;
     if (c.refusingDisplay) {
-        const int number = 4000 + static_cast<int>(::getpid() % 1000);
-        display = std::make_unique<RefusingDisplay>(number);
+        display = std::make_unique<RefusingDisplay>(4000 + static_cast<int>(::getpid() % 1000),
+                                                    *c.refusingDisplay);
         ASSERT_TRUE(display->Listening());
-        variables["DISPLAY"] = ":" + std::to_string(number);
+        variables["DISPLAY"] = ":" + std::to_string(display->Number());
     }
-    const int status = Run(variables);
-    ASSERT_TRUE(WIFEXITED(status))
-        << "status " << status << (WIFSIGNALED(status) ? " (killed by a signal)" : "");
-    EXPECT_EQ(WEXITSTATUS(status), 255);
+    for (int start = 1; start <= c.starts; ++start) {
+        const int status = Run(variables);
+        ASSERT_TRUE(WIFEXITED(status)) << "start " << start << ": status " << status
+                                       << (WIFSIGNALED(status) ? " (killed by a signal)" : "");
+        ASSERT_EQ(WEXITSTATUS(status), 255) << "start " << start;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, StartWithoutDisplayTest,
-                         ::testing::Values(StartCase{"NoDisplayAtAll", {}},
-                                           StartCase{"X11Asked", {{"QT_QPA_PLATFORM", "xcb"}}},
-                                           StartCase{"X11DisplayNobodyServes",
-                                                     {{"DISPLAY", ":4999"}}},
-                                           StartCase{"WaylandWithoutCompositor",
-                                                     {{"WAYLAND_DISPLAY", "wayland-nowhere"},
-                                                      {"QT_QPA_PLATFORM", "wayland"}}},
-                                           StartCase{"X11DisplayThatRefusesToTalk", {}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Machines, StartWithoutDisplayTest,
+    ::testing::Values(StartCase{"NoDisplayAtAll", {}},
+                      StartCase{"X11Asked", {{"QT_QPA_PLATFORM", "xcb"}}},
+                      StartCase{"X11DisplayNobodyServes", {{"DISPLAY", ":4999"}}},
+                      StartCase{
+                          "WaylandWithoutCompositor",
+                          {{"WAYLAND_DISPLAY", "wayland-nowhere"}, {"QT_QPA_PLATFORM", "wayland"}}},
+                      StartCase{"X11DisplayThatRefusesToTalk", {}, Refusal::kDrop},
+                      StartCase{"X11DisplayThatStopsReading", {}, Refusal::kStopReading, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
