@@ -81,7 +81,7 @@ if(TARGET quillet AND PALISAR_XVFB_RUN AND PALISAR_XDOTOOL AND PALISAR_DESKTOP_F
     add_test(NAME installed_programs_run
         COMMAND ${PALISAR_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
                 ${_palisar_dir}/packaging/tests/installed-programs.sh ${PROJECT_BINARY_DIR})
-    set_tests_properties(installed_programs_run PROPERTIES LABELS "install;xvfb;e2e" TIMEOUT 240)
+    set_tests_properties(installed_programs_run PROPERTIES LABELS "install;xvfb;e2e" TIMEOUT 400)
 elseif(TARGET quillet)
     message(WARNING "xvfb-run, xdotool or desktop-file-validate missing: installed_programs_run "
                     "is left out")

@@ -56,12 +56,37 @@ for entry in quillet tandrel palisar-browser; do
     [ -f "$root/usr/share/icons/hicolor/scalable/apps/$entry.svg" ] || fail "no icon for $entry"
 done
 
-window_named() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" | head -n 1 | awk '{print $1}'; }
+# A window counts once it is mapped (viewable): Qt names a window when it creates it, a
+# while before it shows it, and a window that is not shown yet cannot take the focus (the
+# X server refuses the focus with BadMatch). NAME is matched whole; the names used here
+# hold no regular expression characters.
+window_named() {  # name: the id of such a shown window, or nothing
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+shown_windows_of() {  # class (instance name): the ids of its shown windows, one a line
+    xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null | sort
+}
 wait_for_window() {  # name, seconds
-    local i
+    local i id
     for ((i = 0; i < $2 * 10; i++)); do
         id=$(window_named "$1")
         [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+wait_for_another_window() {  # class, the ids it showed before, seconds
+    local i
+    for ((i = 0; i < $3 * 10; i++)); do
+        [ -n "$(comm -13 <(echo "$2") <(shown_windows_of "$1"))" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_until_gone() {  # name, seconds
+    local i
+    for ((i = 0; i < $2 * 10; i++)); do
+        [ -z "$(window_named "$1")" ] && return 0
         sleep 0.1
     done
     return 1
@@ -72,14 +97,17 @@ wait_for_window() {  # name, seconds
     fail "the tips and the help are not (only) in the data folder"
 "$bin/quillet" > "$scratch/quillet.log" 2>&1 &
 pids+=($!)
-tip=$(wait_for_window "Tip of the Day" 30) || fail "the installed Quillet showed no tip"
+tip=$(wait_for_window "Tip of the Day" 60) || fail "the installed Quillet showed no tip"
 xdotool windowfocus --sync "$tip" key Escape
-frame=$(wait_for_window "Untitled - Palisar config" 10) || fail "no Quillet frame"
-for ((i = 0; i < 50; i++)); do [ -z "$(window_named "Tip of the Day")" ] && break; sleep 0.1; done
+wait_until_gone "Tip of the Day" 30 || fail "Esc did not close the tip"
+frame=$(wait_for_window "Untitled - Palisar config" 30) || fail "no Quillet frame"
+before=$(shown_windows_of quillet)
 xdotool windowfocus --sync "$frame" key alt+h
-sleep 0.5
+# The Help menu is a popup window of its own; Return takes its first item (Contents) once
+# it is shown.
+wait_for_another_window quillet "$before" 30 || fail "Alt+H opened no Help menu"
 xdotool key Return
-for ((i = 0; i < 100; i++)); do [ -s "$scratch/opened" ] && break; sleep 0.1; done
+for ((i = 0; i < 300; i++)); do [ -s "$scratch/opened" ] && break; sleep 0.1; done
 [ -s "$scratch/opened" ] || fail "Help > Contents opened nothing"
 grep -qxF "file://$data/help/index.html" "$scratch/opened" ||
     fail "Help > Contents opened $(cat "$scratch/opened"), not the installed index"
