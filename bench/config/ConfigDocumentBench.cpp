@@ -84,16 +84,7 @@ BENCHMARK(BM_LoadAndValidate)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// /proc/self/status in kB: VmRSS now, VmHWM the peak since the last reset.
-std::size_t StatusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10);
-    }
-    return 0;
-}
+using benchsupport::StatusKilobytes;
 
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 

@@ -228,12 +228,7 @@ double HeapMegabytes() {
 }
 
 double ResidentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
+    return static_cast<double>(benchsupport::StatusKilobytes("VmRSS:")) / 1024.0;
 }
 
 void BM_MemoryOfTheShownList(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "benchsupport/BenchRun.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "testsupport/ConfiguredLocation.h"
 
@@ -22,6 +23,16 @@ std::string WriteRunFile(std::string_view name, std::string_view content) {
 
 void RegisterDocument(std::string_view location) {
     if (!testsupport::StoreLocation(location)) std::abort();
+}
+
+std::size_t StatusKilobytes(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::strtoull(line.c_str() + field.size(), nullptr, 10);
+    }
+    return 0;
 }
 
 std::string SiteName(std::string_view prefix, int i) {
