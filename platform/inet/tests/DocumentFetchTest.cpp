@@ -37,11 +37,7 @@ FetchLimits ShortLimits() {
 
 class DocumentFetchTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // Loopback requests must never be sent to a proxy from the environment.
-        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-    }
+    static void SetUpTestSuite() { testsupport::BypassProxiesForLoopback(); }
     void SetUp() override {
         ASSERT_TRUE(server_.IsRunning());
         ASSERT_FALSE(dir_.Path().empty());

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace testsupport {
@@ -322,6 +323,11 @@ void LoopbackHttpServer::ServeConnection(int fd) {
             return;
         }
     }
+}
+
+void BypassProxiesForLoopback() {
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
 }
 
 }  // namespace testsupport

@@ -90,4 +90,9 @@ private:
     std::vector<std::thread> connectionThreads_;
 };
 
+// Makes every later request of this process to 127.0.0.1 and localhost go straight to the
+// server, never to a proxy the environment names (no_proxy and NO_PROXY). The environment is
+// process-wide: call it before any thread that reads it starts (SetUpTestSuite).
+void BypassProxiesForLoopback();
+
 }  // namespace testsupport

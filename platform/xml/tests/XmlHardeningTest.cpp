@@ -116,10 +116,7 @@ std::string DeepNesting(const AttackContext&) {
 
 class XmlAttackTest : public ::testing::TestWithParam<AttackCase> {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-    }
+    static void SetUpTestSuite() { testsupport::BypassProxiesForLoopback(); }
 
     void SetUp() override {
         ASSERT_TRUE(server_.IsRunning());

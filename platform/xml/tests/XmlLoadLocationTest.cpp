@@ -21,10 +21,7 @@ namespace fs = std::filesystem;
 
 class XmlLoadLocationTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-        ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-    }
+    static void SetUpTestSuite() { testsupport::BypassProxiesForLoopback(); }
     void SetUp() override {
         ASSERT_TRUE(server_.IsRunning());
         ASSERT_TRUE(scratch_.Ok());
