@@ -10,8 +10,14 @@
 #include "palisar/StandardOptions.h"
 #include "platform/HostServices.h"
 #include "platform/qt/QtHostServices.h"
+#include "platform/qt/WindowSystemCheck.h"
+
+#include <cstdio>
 
 namespace {
+// A window that cannot be created ends the program with 0, as a frame that fails to
+// appear does.
+constexpr int kWindowNotCreated = 0;
 constexpr palisar::ProgramInfo kQuillet{
     "quillet", "",
     "The Palisar settings editor. It opens the settings document that Tandrel recorded\n"
@@ -23,12 +29,18 @@ constexpr palisar::ProgramInfo kQuillet{
     "Its tips (Tips.tip) and help pages (help/index.html) are looked for beside the\n"
     "program, then in the installed data folder (PREFIX/share/palisar for PREFIX/bin).\n"
     "\n"
-    "Exit status: 1 after the window closes; 0 when the window cannot be created; 1 after\n"
-    "\"Invalid resource\" when not even the built-in default document can be used."};
+    "Exit status: 1 after the window closes; 0 when the window cannot be created (no window\n"
+    "system); 1 after \"Invalid resource\" when not even the built-in default document can be\n"
+    "used."};
 }  // namespace
 
 int main(int argc, char** argv) {
     if (const auto status = palisar::HandleStandardOptions(argc, argv, kQuillet)) return *status;
+    if (const auto why = platform::qt::WhyNoWindowSystem(argc, argv)) {
+        std::fprintf(stderr, "quillet: %s\n", why->c_str());
+        return kWindowNotCreated;
+    }
+    platform::qt::EndWithoutWindowSystemAs(kWindowNotCreated);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     // The program ends when its frame closes, with the frame's own exit status.

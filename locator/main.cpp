@@ -9,7 +9,7 @@
 #include "locator/LocatorIcons.h"
 #include "platform/HostServices.h"
 #include "platform/qt/QtHostServices.h"
-#include "src/WindowSystemCheck.h"
+#include "platform/qt/WindowSystemCheck.h"
 #include "palisar/StandardOptions.h"
 
 #include <cstdio>
@@ -30,11 +30,11 @@ constexpr palisar::ProgramInfo kTandrel{
 
 int main(int argc, char** argv) {
     if (const auto status = palisar::HandleStandardOptions(argc, argv, kTandrel)) return *status;
-    if (const auto why = locator::WhyNoWindowSystem(argc, argv)) {
+    if (const auto why = platform::qt::WhyNoWindowSystem(argc, argv)) {
         std::fprintf(stderr, "tandrel: %s\n", why->c_str());
         return kDialogNotCreated;
     }
-    locator::EndWithoutWindowSystemAs(kDialogNotCreated & 0xFF);
+    platform::qt::EndWithoutWindowSystemAs(kDialogNotCreated & 0xFF);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tandrel"));
     platform::qt::QtHostServices host;

@@ -1,6 +1,7 @@
-// The real tandrel, started in a child process on a machine without a usable window
-// system, ends with the exit status of a dialog that cannot be created (255) instead of
-// aborting inside Qt's start-up.
+// A real program of ours, started in a child process on a machine without a usable window
+// system, ends with its own exit status for a window that cannot be created instead of
+// aborting inside Qt's start-up. Built once per program: PROGRAM_PATH names it and
+// PROGRAM_STATUS is the status it must end with; PROGRAM_NAME names its rows.
 #include <gtest/gtest.h>
 
 #include "testsupport/ScratchFolder.h"
@@ -120,16 +121,16 @@ protected:
         home_ = scratch_.Path();
     }
 
-    // Runs tandrel with exactly these variables; its wait status, or -1 after a time-out.
+    // Runs the program with exactly these variables; its wait status, or -1 after a time-out.
     int Run(const std::map<std::string, std::string>& variables) {
         std::vector<std::string> entries;
         for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
         std::vector<char*> envp;
         for (std::string& entry : entries) envp.push_back(entry.data());
         envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(TANDREL_PATH), nullptr};
+        char* argv[] = {const_cast<char*>(PROGRAM_PATH), nullptr};
         pid_t pid = 0;
-        if (::posix_spawn(&pid, TANDREL_PATH, nullptr, nullptr, argv, envp.data()) != 0) return -2;
+        if (::posix_spawn(&pid, PROGRAM_PATH, nullptr, nullptr, argv, envp.data()) != 0) return -2;
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         int status = 0;
         while (::waitpid(pid, &status, WNOHANG) == 0) {
@@ -143,11 +144,11 @@ protected:
         return status;
     }
 
-    testsupport::ScratchFolder scratch_{"tandrel-nodisplay"};
+    testsupport::ScratchFolder scratch_{"program-nodisplay"};
     fs::path home_;
 };
 
-TEST_P(StartWithoutDisplayTest, EndsWithTheStatusOfADialogThatCannotBeCreated) {
+TEST_P(StartWithoutDisplayTest, EndsWithItsStatusForAWindowThatCannotBeCreated) {
     const StartCase& c = GetParam();
     std::map<std::string, std::string> variables = {
         {"HOME", home_.string()},
@@ -168,12 +169,12 @@ TEST_P(StartWithoutDisplayTest, EndsWithTheStatusOfADialogThatCannotBeCreated) {
         const int status = Run(variables);
         ASSERT_TRUE(WIFEXITED(status)) << "start " << start << ": status " << status
                                        << (WIFSIGNALED(status) ? " (killed by a signal)" : "");
-        ASSERT_EQ(WEXITSTATUS(status), 255) << "start " << start;
+        ASSERT_EQ(WEXITSTATUS(status), PROGRAM_STATUS) << "start " << start;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Machines, StartWithoutDisplayTest,
+    PROGRAM_NAME, StartWithoutDisplayTest,
     ::testing::Values(StartCase{"NoDisplayAtAll", {}},
                       StartCase{"X11Asked", {{"QT_QPA_PLATFORM", "xcb"}}},
                       StartCase{"X11DisplayNobodyServes", {{"DISPLAY", ":4999"}}},

@@ -1,12 +1,12 @@
-// Whether the dialog has a window system to appear on. Qt ends a program that has none
-// with an abort inside QApplication's constructor; the locator ends instead with the exit
-// code of a dialog that cannot be created.
+// Whether a program has a window system to show its window on. Qt ends a program that has
+// none with an abort inside QApplication's constructor; our programs end instead with their
+// own exit status for a window that cannot be created (Tandrel -1, Quillet 0).
 #pragma once
 
 #include <optional>
 #include <string>
 
-namespace locator {
+namespace platform::qt {
 
 // Looks for a Qt platform that can start, choosing the candidates as QGuiApplication
 // does: "-platform NAME" on the command line, else QT_QPA_PLATFORM, else Wayland when
@@ -23,4 +23,4 @@ std::optional<std::string> WhyNoWindowSystem(int argc, char** argv);
 // on). Call before constructing QApplication.
 void EndWithoutWindowSystemAs(int exitCode);
 
-}  // namespace locator
+}  // namespace platform::qt

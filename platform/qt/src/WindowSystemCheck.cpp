@@ -1,4 +1,4 @@
-#include "WindowSystemCheck.h"
+#include "platform/qt/WindowSystemCheck.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace locator {
+namespace platform::qt {
 namespace {
 
 std::string_view Env(const char* name) {
@@ -137,7 +137,7 @@ std::optional<std::string> WhyNoWindowSystem(int argc, char** argv) {
     std::string names;
     for (const std::string& candidate : candidates)
         names += (names.empty() ? "" : ", ") + candidate;
-    std::string why = "no window system to show the dialog on (tried " + names + ")";
+    std::string why = "no window system to show a window on (tried " + names + ")";
     if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && Env("QT_QPA_PLATFORM").empty()) {
         why += "; neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
@@ -154,4 +154,4 @@ void EndWithoutWindowSystemAs(int exitCode) {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-}  // namespace locator
+}  // namespace platform::qt
