@@ -544,7 +544,7 @@ BENCHMARK(BM_LoadSettings)
     ->Unit(benchmark::kMillisecond)
     ->Arg(100'000)
     ->Arg(1'000'000)
-    ->Iterations(3);
+    ->Iterations(5);
 
 // ---------------------------------------------------------------- the table of ratios
 

@@ -20,23 +20,23 @@ std::uint64_t TimeOrderKey(ClockTime t) {
     return TimeOrderKey(static_cast<std::uint32_t>(t.hour), static_cast<std::uint32_t>(t.minute));
 }
 
+// One pass over the list's elements: each name is upper-cased, hashed and staged as it is
+// read; the list is built from the staged names at the end.
 platform::Result<void> ReadList(const config::ConfigDocument& document, const char* path,
-                                SiteList& list) {
+                                HostNameSet& list) {
     const platform::XmlNode node = document.Document().SelectSingleNode(path);
     if (!node)
         return platform::Unexpected(platform::ErrorKind::Invalid,
                                     std::string("missing element ") + path);
-    std::string upper;
+    HostNameSet::Builder builder;
     for (platform::XmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
         const std::string_view name = child.Name();
         if (name.empty())
             return platform::Unexpected(platform::ErrorKind::Invalid,
                                         std::string("a site of ") + path + " has no name");
-        upper.assign(name);
-        platform::UpperCaseInPlace(upper);
-        list.Append(upper);
+        builder.Add(name);
     }
-    list.Sort();
+    list = builder.Build();
     return platform::Ok();
 }
 
@@ -153,26 +153,31 @@ platform::Result<void> FilterSettings::LoadSettings() {
     return result;
 }
 
-bool FilterSettings::HostRules::IsAllowed(std::string_view host, const HostFacts* facts) const {
+const HostNameSet* FilterSettings::HostRules::Deciding() const {
     // Cleared and not loaded again (a load under way, or a failed one): nothing restricted.
-    if (!loaded) return true;
-    const auto listed = [&](const SiteList& list) {
-        return facts ? list.Contains(host, facts->ascii, facts->hash) : list.Contains(host);
-    };
-    if (mode == config::OnlyAllowedSites) return listed(allowed);
-    if (disbanned) return !listed(banned);
-    return true;
+    if (!loaded) return nullptr;
+    if (mode == config::OnlyAllowedSites) return &allowed;
+    if (disbanned) return &banned;
+    return nullptr;
+}
+
+template <class Host>
+bool FilterSettings::HostRules::IsAllowed(const Host& host) const {
+    const HostNameSet* list = Deciding();
+    if (!list) return true;
+    const bool listed = list->Contains(host);
+    return list == &allowed ? listed : !listed;
 }
 
 bool FilterSettings::IsScannedHostAllowed(const HostBuffer& host) const {
     const auto rules = ruleReaders_.Protect(rules_);
-    return rules->IsAllowed(host.View(), &host.facts);
+    return rules->IsAllowed(host);
 }
 
 bool FilterSettings::IsHostAllowed(std::string_view host) const {
     if (!IsActive()) return true;
     const auto rules = ruleReaders_.Protect(rules_);
-    return rules->IsAllowed(host, nullptr);
+    return rules->IsAllowed(host);
 }
 
 bool FilterSettings::IsPopupBlockingOn() const {

@@ -21,7 +21,7 @@
 #include "filter/HazardSlots.h"
 #include "filter/LocalTime.h"
 #include "filter/LockOrder.h"
-#include "filter/SiteList.h"
+#include "filter/HostNameSet.h"
 #include "filter/UrlHost.h"
 #include "platform/Result.h"
 
@@ -85,11 +85,13 @@ private:
         bool loaded = false;  // cleared and not loaded again: nothing restricted
         std::int32_t mode = 0;
         bool disbanned = false;
-        SiteList allowed;
-        SiteList banned;
+        HostNameSet allowed;
+        HostNameSet banned;
 
-        // `facts` from the URL scan, or null to have the lists find them.
-        bool IsAllowed(std::string_view host, const HostFacts* facts) const;
+        // The list a host is looked up in (null when none is).
+        const HostNameSet* Deciding() const;
+        template <class Host>
+        bool IsAllowed(const Host& host) const;
     };
     // Publishes new rules under the settings lock; the old ones go once no reader holds them.
     void ReplaceRules(std::unique_ptr<HostRules> rules) EXCLUDES(lock_.settingsLock);

@@ -1,0 +1,80 @@
+#include "filter/HostNameSet.h"
+
+#include "filter/HostHash.h"
+#include "platform/TextCase.h"
+
+#include <cstring>
+#include <string>
+
+namespace filter {
+
+void HostNameSet::Builder::Add(std::string_view name) {
+    ++count_;
+    if (table_.AddAscii(name)) return;
+    std::string upper = platform::UpperCase(name);
+    // Some letters capitalise to ASCII (dotless i); what stays non-ASCII, or is empty or
+    // too long for the table, is sorted.
+    if (!table_.AddAscii(upper)) others_.Append(upper);
+}
+
+HostNameSet HostNameSet::Builder::Build() {
+    HostNameSet set;
+    set.table_ = table_.Build();
+    others_.Sort();
+    set.others_.Swap(others_);
+    set.size_ = count_;
+    count_ = 0;
+    return set;
+}
+
+// The host's unit keys, when every one is ASCII, looked up as capitals.
+bool HostNameSet::TableContainsKeysOf(std::string_view host) const {
+    char buffer[2 * kHostChars + 8];
+    std::string large;
+    char* key = buffer;
+    // Eight bytes past the keys stay readable for the table's comparison.
+    if (host.size() + 8 > sizeof buffer) {
+        large.resize(host.size() + 8);
+        key = large.data();
+    }
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < host.size();) {
+        const auto c = static_cast<unsigned char>(host[i]);
+        if (c < 0x80) {
+            key[n++] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+            ++i;
+            continue;
+        }
+        const std::uint32_t unit = platform::NoCaseKey(host, i);
+        if (unit >= 0x80) return false;  // equal to no ASCII name
+        key[n++] = static_cast<char>(unit);
+    }
+    return table_.Find(key, n, HashHost(std::string_view(key, n)));
+}
+
+bool HostNameSet::Contains(std::string_view host) const {
+    if (!table_.Empty() && TableContainsKeysOf(host)) return true;
+    return !others_.Empty() && others_.Contains(host);
+}
+
+bool HostNameSet::Contains(const HostBuffer& host) const {
+    if (!host.facts.ascii) return Contains(host.View());
+    // The buffer holds far more than eight bytes.
+    if (table_.Find(host.text, host.length, host.facts.hash)) return true;
+    return !others_.Empty() && others_.Contains(host.View(), true, host.facts.hash);
+}
+
+bool HostNameSet::Contains(std::string_view host, bool ascii, std::uint64_t hash) const {
+    if (!ascii) return Contains(host);
+    if (host.empty()) return !others_.Empty() && others_.Contains(host);
+    char key[8] = {};
+    const char* readable = host.data();
+    if (host.size() < 8) {
+        std::memcpy(key, host.data(), host.size());
+        readable = key;
+    }
+    if (table_.Find(readable, host.size(), hash)) return true;
+    return !others_.Empty() && others_.Contains(host, true, hash);
+}
+
+}  // namespace filter
