@@ -114,6 +114,9 @@ bool BrowserSink::IsOwnBrowser(const VARIANT& pDisp) const {
         frame = pDisp.pdispVal;
     else if (pDisp.vt == VT_UNKNOWN)
         frame = pDisp.punkVal;
+    // The browser passes its own pointer as a rule: equal pointers are the same object
+    // without asking either for its identity.
+    if (frame == browser_.Get()) return true;
     return frame && platform::IsSameObject(frame, browser_.Get());
 }
 
@@ -127,17 +130,20 @@ void BrowserSink::BeforeNavigate2(DISPPARAMS& params) {
     const std::string_view text = UrlText(url);
     VARIANT& cancel = params.rgvarg[0];
 
-    // The scan needs no lock; what it found is recorded under the filter lock.
+    // The scan needs no lock. The lookup's memory is fetched while the filter lock is
+    // taken; under it the host is looked up and what the scan found is recorded.
     HostBuffer host;
     const int scheme = ParseUrl(text, host);
     FilterSettings& settings = filter_->Settings();
+    const bool restricted = IsHttpScheme(scheme) && settings.IsActive();
+    if (restricted) settings.PrefetchLookup(host);
     MutexLock filterLock(filter_->FilterLock());
     scheme_.store(scheme, std::memory_order_release);
     if (!IsHttpScheme(scheme)) {
         filter_->SetPendingHost(this, nullptr);
         return;
     }
-    const bool allowed = !settings.IsActive() || settings.IsScannedHostAllowed(host);
+    const bool allowed = !restricted || settings.IsScannedHostAllowedUnderNavigationLock(host);
     if (!allowed && cancel.vt == (VT_BYREF | VT_BOOL) && cancel.pboolVal) *cancel.pboolVal = 1;
     // A refused page is not being opened: it has no host.
     filter_->SetPendingHost(this, allowed ? &host : nullptr);

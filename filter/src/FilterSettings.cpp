@@ -74,10 +74,16 @@ void FilterSettings::ReplaceRules(std::unique_ptr<HostRules> rules) {
         // Cleared rules and an inactive filter go together: no timer tick in between may
         // switch the filter on again with the rules about to go.
         if (!loaded_) active_.store(false, std::memory_order_release);
+        const PackedNameTable::Place place =
+            rules->deciding ? rules->deciding->TablePlace() : PackedNameTable::Place{};
+        prefetchBuckets_.store(place.buckets, std::memory_order_relaxed);
+        prefetchCount_.store(place.count, std::memory_order_relaxed);
         previous = rules_.exchange(rules.release(), std::memory_order_seq_cst);
     }
     // Readers hold rules for the length of one lookup; the old lists are freed outside the
-    // lock once the last of them is done.
+    // lock once the last of them is done: every navigation that read them did so under the
+    // navigation lock, and every other reader announced them in a hazard slot.
+    if (navigationLock_) MutexLock navigations(navigationLock_->filterLock);
     while (ruleReaders_.Holds(previous)) std::this_thread::yield();
     delete previous;
 }
@@ -143,6 +149,7 @@ platform::Result<void> FilterSettings::LoadSettings() {
             rules->loaded = true;
             rules->mode = next.mode;
             rules->disbanned = next.disbanned;
+            rules->Decide();
             ReplaceRules(std::move(rules));
         }
         if (result) UpdateFilterActivity();
@@ -153,20 +160,17 @@ platform::Result<void> FilterSettings::LoadSettings() {
     return result;
 }
 
-const HostNameSet* FilterSettings::HostRules::Deciding() const {
+void FilterSettings::HostRules::Decide() {
     // Cleared and not loaded again (a load under way, or a failed one): nothing restricted.
-    if (!loaded) return nullptr;
-    if (mode == config::OnlyAllowedSites) return &allowed;
-    if (disbanned) return &banned;
-    return nullptr;
-}
-
-template <class Host>
-bool FilterSettings::HostRules::IsAllowed(const Host& host) const {
-    const HostNameSet* list = Deciding();
-    if (!list) return true;
-    const bool listed = list->Contains(host);
-    return list == &allowed ? listed : !listed;
+    deciding = nullptr;
+    if (!loaded) return;
+    if (mode == config::OnlyAllowedSites) {
+        deciding = &allowed;
+        listedAllows = true;
+    } else if (disbanned) {
+        deciding = &banned;
+        listedAllows = false;
+    }
 }
 
 bool FilterSettings::IsScannedHostAllowed(const HostBuffer& host) const {

@@ -29,12 +29,12 @@ HostNameSet HostNameSet::Builder::Build() {
 
 // The host's unit keys, when every one is ASCII, looked up as capitals.
 bool HostNameSet::TableContainsKeysOf(std::string_view host) const {
-    char buffer[2 * kHostChars + 8];
+    // The table reads up to kInlineLength bytes of a short key whatever its length.
+    char buffer[2 * kHostChars + PackedNameTable::kInlineLength];
     std::string large;
     char* key = buffer;
-    // Eight bytes past the keys stay readable for the table's comparison.
-    if (host.size() + 8 > sizeof buffer) {
-        large.resize(host.size() + 8);
+    if (host.size() + PackedNameTable::kInlineLength > sizeof buffer) {
+        large.resize(host.size() + PackedNameTable::kInlineLength);
         key = large.data();
     }
     std::size_t n = 0;
@@ -57,19 +57,13 @@ bool HostNameSet::Contains(std::string_view host) const {
     return !others_.Empty() && others_.Contains(host);
 }
 
-bool HostNameSet::Contains(const HostBuffer& host) const {
-    if (!host.facts.ascii) return Contains(host.View());
-    // The buffer holds far more than eight bytes.
-    if (table_.Find(host.text, host.length, host.facts.hash)) return true;
-    return !others_.Empty() && others_.Contains(host.View(), true, host.facts.hash);
-}
-
 bool HostNameSet::Contains(std::string_view host, bool ascii, std::uint64_t hash) const {
     if (!ascii) return Contains(host);
     if (host.empty()) return !others_.Empty() && others_.Contains(host);
-    char key[8] = {};
+    // The table reads up to kInlineLength bytes of a short key whatever its length.
+    char key[PackedNameTable::kInlineLength] = {};
     const char* readable = host.data();
-    if (host.size() < 8) {
+    if (host.size() <= sizeof key) {
         std::memcpy(key, host.data(), host.size());
         readable = key;
     }

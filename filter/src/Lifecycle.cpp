@@ -108,7 +108,7 @@ void Main::AttachBrowser(IUnknown* site) {
     auto sink = platform::MakeComObject<BrowserSink>();
     {
         MutexLock filterLock(filterLock_.filterLock);
-        pages_.push_back(WindowPages{sink.Get(), {}, {}});
+        pages_.push_back(WindowPages{sink.Get(), {}, {}, false});
     }
     MutexLock windowList(windowListLock_.windowListLock);
     windows_.push_back(Entry{identity, sink});

@@ -11,35 +11,11 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little);
 
-constexpr std::size_t kHeader = 2;  // bytes used, marks
-constexpr std::size_t kRoom = PackedNameTable::kBucketBytes - kHeader;
-constexpr unsigned char kOverflowed = 1;
-constexpr std::size_t kOutOfLine = 8;  // tag, 0, 4-byte offset, 2-byte length
-// Buckets are sized for this share of their room, so few overflow.
+// Buckets are sized for this share of their name bytes, so few overflow.
 constexpr std::size_t kFillPercent = 60;
 // A staged name: its hash, its length, then its capitals.
 constexpr std::size_t kStagedHeader = 10;
 constexpr std::size_t kStagingStart = std::size_t{1} << 20;
-
-std::size_t EntryBytes(std::size_t length) {
-    return length <= PackedNameTable::kInlineLength ? 2 + length : kOutOfLine;
-}
-
-std::uint64_t Load8(const void* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-// Equality of n >= 1 bytes where eight bytes from each start are readable.
-bool SameBytes(const char* a, const char* b, std::size_t n) {
-    if (n <= 8) {
-        const std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
-        return ((Load8(a) ^ Load8(b)) & mask) == 0;
-    }
-    if (n <= 16) return Load8(a) == Load8(b) && Load8(a + n - 8) == Load8(b + n - 8);
-    return std::memcmp(a, b, n) == 0;
-}
 
 // ASCII capitals of eight bytes at once: 0x20 comes off each byte in 'a'..'z'.
 std::uint64_t AsciiCapitals(std::uint64_t word) {
@@ -51,79 +27,39 @@ std::uint64_t AsciiCapitals(std::uint64_t word) {
 
 }  // namespace
 
-const void* PackedNameTable::BucketAddress(std::uint64_t hash) const {
-    if (bucketCount_ == 0) return nullptr;
-    return buckets_.Data() + BucketOf(hash) * kBucketBytes;
-}
-
-bool PackedNameTable::InBucket(const unsigned char* bucket, const char* key, std::size_t length,
-                               std::uint8_t tag) const {
-    const unsigned char* p = bucket + kHeader;
-    const unsigned char* end = p + bucket[0];
-    while (p < end) {
-        const std::size_t entryLength = p[1];
-        if (entryLength != 0) {
-            if (p[0] == tag && entryLength == length &&
-                SameBytes(reinterpret_cast<const char*>(p + 2), key, length))
-                return true;
-            p += 2 + entryLength;
-            continue;
-        }
-        std::uint32_t offset;
-        std::uint16_t longLength;
-        std::memcpy(&offset, p + 2, 4);
-        std::memcpy(&longLength, p + 6, 2);
-        if (p[0] == tag && longLength == length &&
-            std::memcmp(longNames_.data() + offset, key, length) == 0)
-            return true;
-        p += kOutOfLine;
-    }
-    return false;
-}
-
-bool PackedNameTable::Find(const char* key, std::size_t length, std::uint64_t hash) const {
-    if (bucketCount_ == 0 || length == 0 || length > kMaxLength) return false;
-    const std::uint8_t tag = TagOf(hash);
-    std::size_t at = BucketOf(hash);
-    const auto* base = reinterpret_cast<const unsigned char*>(buckets_.Data());
-    for (std::size_t visited = 0; visited < bucketCount_; ++visited) {
-        const unsigned char* bucket = base + at * kBucketBytes;
-        if (InBucket(bucket, key, length, tag)) return true;
-        if (!(bucket[1] & kOverflowed)) return false;
-        at = at + 1 == bucketCount_ ? 0 : at + 1;
-    }
-    return false;
-}
-
 bool PackedNameTable::Insert(const char* name, std::size_t length, std::uint64_t hash) {
     const std::uint8_t tag = TagOf(hash);
-    const std::size_t bytes = EntryBytes(length);
+    const bool outOfLine = length > kInlineLength;
+    const std::size_t bytes = outOfLine ? kLongEntry : length;
     std::size_t at = BucketOf(hash);
-    auto* base = reinterpret_cast<unsigned char*>(buckets_.Data());
     for (std::size_t visited = 0; visited < bucketCount_; ++visited) {
-        unsigned char* bucket = base + at * kBucketBytes;
+        auto* bucket = reinterpret_cast<unsigned char*>(buckets_.Data() + at * kBucketBytes);
+        const std::size_t count = bucket[kCount];
         // Room only shrinks, so an equal name (as large as this one) sits in this bucket or
         // an earlier one of the run when this is the first with room: a duplicate is found
         // before it could be placed twice.
-        if (InBucket(bucket, name, length, tag)) return true;
-        if (bucket[0] + bytes <= kRoom) {
-            unsigned char* entry = bucket + kHeader + bucket[0];
-            entry[0] = tag;
-            if (length <= kInlineLength) {
-                entry[1] = static_cast<unsigned char>(length);
-                std::memcpy(entry + 2, name, length);
-            } else {
+        for (unsigned entry = 0; entry < count; ++entry) {
+            if (bucket[kTags + entry] == tag && EntryIs(bucket, entry, name, length)) return true;
+        }
+        const std::size_t used = count == 0 ? 0 : bucket[kEnds + count - 1];
+        if (count < kEntries && used + bytes <= kDataBytes) {
+            unsigned char* data = bucket + kData + used;
+            if (outOfLine) {
                 const auto offset = static_cast<std::uint32_t>(longNames_.size());
                 const auto longLength = static_cast<std::uint16_t>(length);
                 longNames_.append(name, length);
-                entry[1] = 0;
-                std::memcpy(entry + 2, &offset, 4);
-                std::memcpy(entry + 6, &longLength, 2);
+                std::memcpy(data, &offset, 4);
+                std::memcpy(data + 4, &longLength, 2);
+                bucket[kOutOfLine] = static_cast<unsigned char>(bucket[kOutOfLine] | (1u << count));
+            } else {
+                std::memcpy(data, name, length);
             }
-            bucket[0] = static_cast<unsigned char>(bucket[0] + bytes);
+            bucket[kTags + count] = tag;
+            bucket[kEnds + count] = static_cast<unsigned char>(used + bytes);
+            bucket[kCount] = static_cast<unsigned char>(count + 1);
             return true;
         }
-        bucket[1] |= kOverflowed;
+        bucket[kMarks] |= kOverflowed;
         at = at + 1 == bucketCount_ ? 0 : at + 1;
     }
     return false;
@@ -174,14 +110,18 @@ bool PackedNameTable::Builder::AddAscii(std::string_view name) {
     std::memcpy(record + 8, &staged, 2);
     used_ += kStagedHeader + length;
     ++count_;
-    entryBytes_ += EntryBytes(length);
+    dataBytes_ += length > kInlineLength ? kLongEntry : length;
     return true;
 }
 
 PackedNameTable PackedNameTable::Builder::Build() {
     PackedNameTable table;
     if (count_ == 0) return table;
-    std::size_t buckets = (entryBytes_ * 100 + kRoom * kFillPercent - 1) / (kRoom * kFillPercent);
+    // Enough buckets for the names' bytes at the fill share, and for their number with
+    // room to spare.
+    std::size_t buckets =
+        (dataBytes_ * 100 + kDataBytes * kFillPercent - 1) / (kDataBytes * kFillPercent);
+    buckets = std::max(buckets, (count_ + kEntries / 2 - 1) / (kEntries / 2));
     const char* staged = staging_.Data();
     const auto hashAt = [staged](std::size_t at) { return Load8(staged + at); };
     const auto lengthAt = [staged](std::size_t at) {
@@ -216,7 +156,7 @@ PackedNameTable PackedNameTable::Builder::Build() {
         buckets *= 2;  // no bucket had room for some name: only with freak lengths
     }
     staging_ = MappedMemory();
-    used_ = count_ = entryBytes_ = 0;
+    used_ = count_ = dataBytes_ = 0;
     return table;
 }
 

@@ -11,62 +11,58 @@
 #include "filter/Main.h"
 
 namespace filter {
-namespace {
-
-bool SameText(const PageHost& a, const PageHost& b) { return a.SameTextAs(b); }
-
-// A window's table entries are its distinct hosts: a host that is absent or equal to the
-// window's other host adds no entry of its own.
-bool Covered(const PageHost& host, const PageHost& other) {
-    return !host.Present() || SameText(host, other);
-}
-
-void Assign(PageHost& page, const HostBuffer* host) {
-    if (host)
-        page.Assign(*host);
-    else
-        page.Reset();
-}
-
-}  // namespace
 
 Main::WindowPages* Main::PagesOf(const BrowserSink* window) {
-    for (WindowPages& pages : pages_) {
-        if (pages.window == window) return &pages;
+    // The window's own note of its place first: it holds unless a window before it went.
+    const std::size_t hint = window->PageSlotHint();
+    if (hint < pages_.size() && pages_[hint].window == window) return &pages_[hint];
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        if (pages_[i].window == window) {
+            window->SetPageSlotHint(i);
+            return &pages_[i];
+        }
     }
     return nullptr;
 }
 
+// A window's table entries are its distinct hosts: its pending host, and its current host
+// unless that is absent or the same.
 void Main::PublishPageHosts() {
     pageHosts_.Draft();
     for (const WindowPages& pages : pages_) {
         if (pages.pending.Present()) pageHosts_.Add(pages.pending);
-        if (pages.current.Present() && !SameText(pages.current, pages.pending))
-            pageHosts_.Add(pages.current);
+        if (pages.current.Present() && !pages.same) pageHosts_.Add(pages.current);
     }
     pageHosts_.Publish();
 }
 
 // When one of a window's two hosts changes, its distinct hosts stay the same only if the
-// old and the new value both add nothing beside the other host: navigating within the page
-// shown, or leaving it for a refused host, publishes nothing.
+// old and the new value both add nothing beside the other host (absent, or the same text):
+// navigating within the page shown, or leaving it for a refused host, publishes nothing.
+void Main::SetPageHost(WindowPages& pages, PageHost& host, const PageHost& other,
+                       const HostBuffer* value) {
+    const bool wasCovered = !host.Present() || pages.same;
+    if (!value) {
+        if (!host.Present()) return;
+        host.Reset();
+        pages.same = false;
+    } else {
+        if (host.SameTextAs(*value)) return;  // an equal host changes nothing
+        host.Assign(*value);
+        pages.same = other.SameTextAs(*value);
+    }
+    const bool covered = !host.Present() || pages.same;
+    if (!(wasCovered && covered)) PublishPageHosts();
+}
+
 void Main::SetPendingHost(const BrowserSink* window, const HostBuffer* host) {
-    WindowPages* pages = PagesOf(window);
-    if (!pages) return;
-    // An equal host changes nothing (its storage is kept).
-    if (host ? pages->pending.SameTextAs(*host) : !pages->pending.Present()) return;
-    const bool wasCovered = Covered(pages->pending, pages->current);
-    Assign(pages->pending, host);
-    if (!(wasCovered && Covered(pages->pending, pages->current))) PublishPageHosts();
+    if (WindowPages* pages = PagesOf(window))
+        SetPageHost(*pages, pages->pending, pages->current, host);
 }
 
 void Main::SetCurrentHost(const BrowserSink* window, const HostBuffer* host) {
-    WindowPages* pages = PagesOf(window);
-    if (!pages) return;
-    if (host ? pages->current.SameTextAs(*host) : !pages->current.Present()) return;
-    const bool wasCovered = Covered(pages->current, pages->pending);
-    Assign(pages->current, host);
-    if (!(wasCovered && Covered(pages->current, pages->pending))) PublishPageHosts();
+    if (WindowPages* pages = PagesOf(window))
+        SetPageHost(*pages, pages->current, pages->pending, host);
 }
 
 std::optional<std::string> Main::PendingHostOf(const BrowserSink* window) {

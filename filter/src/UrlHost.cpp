@@ -244,9 +244,198 @@ int QuickParse(const Url& url, HostBuffer& host) {
     return scheme;
 }
 
+#if defined(__SSE2__)
+std::uint64_t Load8(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// The bytes of a block the block scan takes on its own (letters, digits, '.' and '-'), as a
+// mask, and the block in capitals. Any other byte ends the scan's run; what it is (the end
+// of the host, another byte the quick pass copies, or one it leaves to the parser) is for
+// the rest of the pass to say.
+unsigned PlainHostBytes(__m128i x, __m128i& upper) {
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter);
+    const __m128i digit = _mm_sub_epi8(x, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+    const __m128i isMark =
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('.')), _mm_cmpeq_epi8(x, _mm_set1_epi8('-')));
+    // A letter loses 0x20: 'a' becomes 'A', 'A' stays.
+    upper = _mm_andnot_si128(_mm_and_si128(isLetter, _mm_set1_epi8(0x20)), x);
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(isLetter, isDigit), isMark)));
+}
+
+// The first '.' of n host bytes in `text`, which holds at least 16 readable bytes past any
+// of them.
+std::size_t FirstDot(const char* text, std::size_t n) {
+    for (std::size_t at = 0; at < n; at += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        unsigned dots =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('.'))));
+        if (n - at < 16) dots &= (1u << (n - at)) - 1u;
+        if (dots != 0) return at + static_cast<std::size_t>(std::countr_zero(dots));
+    }
+    return std::string_view::npos;
+}
+
+// HashHost of n bytes in `text`, which holds at least 16 readable bytes past any of them
+// (those past n count as zero).
+std::uint64_t HashOfPadded(const char* text, std::size_t n) {
+    HostHasher hasher;
+    std::size_t at = 0;
+    for (; at + 16 <= n; at += 16) hasher.Block(Load8(text + at), Load8(text + at + 8));
+    if (at < n) {
+        const std::size_t rest = n - at;
+        const std::uint64_t low = Load8(text + at);
+        const std::uint64_t high = Load8(text + at + 8);
+        const auto keep = [](std::size_t bytes) {
+            return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+        };
+        hasher.Block(low & keep(rest), rest > 8 ? high & keep(rest - 8) : 0);
+    }
+    return hasher.Finish(n);
+}
+
+// The quick pass for a URL whose length is known (a BSTR), for the common host of letters,
+// digits, dots and dashes: the scheme from one word, then the host sixteen bytes at a time
+// with no branch per byte, the last block read so that it ends with the URL. The host's
+// facts come from the capitals in the buffer afterwards. Anything else goes to the general
+// pass, which gives the same result.
+int QuickParseSized(std::string_view url, HostBuffer& host) {
+    const char* p = url.data();
+    const std::size_t size = url.size();
+    if (size < 8) return QuickParse(SizedUrl{url}, host);
+    // "http://" or "https://", any letter case: the letters fold with 0x20, and only the
+    // letters and their capitals fold so.
+    constexpr std::uint64_t kHttp = 0x2F2F3A70747468ull;     // "http://"
+    constexpr std::uint64_t kHttps = 0x2F2F3A7370747468ull;  // "https://"
+    const std::uint64_t head = Load8(p);
+    std::size_t i;
+    int scheme;
+    if (((head | 0x20202020ull) & 0x00FFFFFFFFFFFFFFull) == kHttp) {
+        i = 7;
+        scheme = INTERNET_SCHEME_HTTP;
+    } else if ((head | 0x2020202020ull) == kHttps) {
+        i = 8;
+        scheme = INTERNET_SCHEME_HTTPS;
+    } else {
+        return QuickParse(SizedUrl{url}, host);
+    }
+    const std::size_t start = i;
+    if (size < start + 16) return QuickParse(SizedUrl{url}, host);
+    char* out = host.text;
+    std::size_t n = 0;
+    for (;;) {
+        __m128i upper;
+        if (i + 16 <= size) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const unsigned plain = PlainHostBytes(x, upper);
+            const auto count = static_cast<std::size_t>(std::countr_zero(~plain | 0x10000u));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), upper);
+            n += count;
+            i += count;
+            // A host too long for the parser's buffer: the parser decides.
+            if (n >= kHostChars) return -2;
+            if (count < 16) break;
+            continue;
+        }
+        if (i == size) break;
+        // The last block of the URL, of which the first `taken` bytes are host bytes
+        // already in the buffer (written again, the same).
+        const std::size_t taken = 16 - (size - i);
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 16));
+        const unsigned plain = PlainHostBytes(x, upper) >> taken;
+        const auto count =
+            static_cast<std::size_t>(std::countr_zero(~plain | (1u << (16 - taken))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - taken), upper);
+        n += count;
+        i += count;
+        if (n >= kHostChars) return -2;
+        break;
+    }
+    if (n == 0) return QuickParse(SizedUrl{url}, host);
+    if (i < size) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c == ':') {
+            // The port: digits up to 65535 until the authority ends.
+            unsigned port = 0;
+            for (++i; i < size; ++i) {
+                const auto d = static_cast<unsigned char>(p[i]);
+                if (d >= '0' && d <= '9') {
+                    port = port * 10 + (d - '0');
+                    if (port > 65535) port = 65536;  // stays too large
+                } else if (EndsAuthority(d)) {
+                    break;
+                } else {
+                    return -2;  // user info after all, or something the parser refuses
+                }
+            }
+            if (port > 65535) return -1;
+        } else if (!EndsAuthority(c)) {
+            // Another byte: the general pass copies it or leaves the URL to the parser.
+            return QuickParse(SizedUrl{url}, host);
+        }
+    }
+    out[n] = '\0';
+    host.length = n;
+    HostFacts& facts = host.facts;
+    facts.ascii = true;
+    facts.hasNul = false;
+    facts.longerThanFour = n > 4;
+    if (n <= 32) {
+        // The usual host, in two blocks: the first '.' and the hash without a loop.
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 16));
+        const auto keep = static_cast<std::uint32_t>((std::uint64_t{1} << n) - 1);
+        const __m128i dot = _mm_set1_epi8('.');
+        const std::uint32_t dots =
+            (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, dot))) |
+             (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, dot))) << 16)) &
+            keep;
+        facts.dot =
+            dots != 0 ? static_cast<std::size_t>(std::countr_zero(dots)) : std::string_view::npos;
+        // Bytes past the host count as zero.
+        const __m128i length = _mm_set1_epi8(static_cast<char>(n));
+        const __m128i first = _mm_and_si128(
+            low, _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                length));
+        const __m128i second = _mm_and_si128(
+            high, _mm_cmplt_epi8(
+                      _mm_setr_epi8(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
+                      length));
+        HostHasher one;
+        one.Block(static_cast<std::uint64_t>(_mm_cvtsi128_si64(first)),
+                  static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(first, 8))));
+        HostHasher two = one;
+        two.Block(static_cast<std::uint64_t>(_mm_cvtsi128_si64(second)),
+                  static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(second, 8))));
+        facts.hash = (n > 16 ? two : one).Finish(n);
+    } else {
+        facts.dot = FirstDot(out, n);
+        facts.hash = HashOfPadded(out, n);
+    }
+    return scheme;
+}
+#endif
+
+template <class Url>
+int QuickParseAny(const Url& url, HostBuffer& host) {
+    return QuickParse(url, host);
+}
+
+#if defined(__SSE2__)
+template <>
+int QuickParseAny(const SizedUrl& url, HostBuffer& host) {
+    return QuickParseSized(url.url, host);
+}
+#endif
+
 template <class Url>
 int Parse(const Url& url, HostBuffer& host, bool& hostOk) {
-    const int quick = QuickParse(url, host);
+    const int quick = QuickParseAny(url, host);
     if (quick != -2) {
         hostOk = quick != -1;
         return quick;
@@ -294,8 +483,15 @@ bool ExtractHost(std::string_view url, HostBuffer& host) {
 }
 
 int ParseUrl(std::string_view url, HostBuffer& host) {
+#if defined(__SSE2__)
+    // The quick pass's answer as it stands where it has one.
+    if (const int quick = QuickParseSized(url, host); quick != -2) return quick;
+    bool hostOk = false;
+    const int scheme = ParseByCracker(url, host, hostOk);
+#else
     bool hostOk = false;
     const int scheme = Parse(SizedUrl{url}, host, hostOk);
+#endif
     return ParseInto(scheme, hostOk, host);
 }
 

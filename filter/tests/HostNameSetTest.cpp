@@ -164,39 +164,41 @@ std::vector<std::string> NamesOfLengths(std::initializer_list<std::size_t> lengt
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FixedListTest,
-    testing::Values(
-        FixedCase{"DotlessIAndLongSHaveAsciiKeys",
-                  {"INDEX.EXAMPLE", "MISS.EXAMPLE"},
-                  {"\xc4\xb1ndex.example", "mi\xc5\xbf\xc5\xbf.example", "\xc4\xb1NDEX.EXAMPL",
-                   "index.example.", "miss.example"}},
-        FixedCase{"NonAsciiNamesEqualToAsciiHosts",
-                  {"\xc4\xb1NDEX.EXAMPLE", "OTHER.EXAMPLE",
-                   "\xe2\x84\xaa"
-                   "EY.EXAMPLE"},
-                  {"INDEX.EXAMPLE", "index.example", "KEY.EXAMPLE",
-                   "\xe2\x84\xaa"
-                   "ey.example",
-                   "other.example", "INDEX.EXAMPLES"}},
-        FixedCase{"NamesThatStayNonAscii",
-                  {"CAF\xc3\x89.EXAMPLE",
-                   "STRA\xc3\x9f"
-                   "E.DE",
-                   "\xff.EXAMPLE"},
-                  {"caf\xc3\xa9.example", "CAFE.EXAMPLE", "strasse.de",
-                   "stra\xc3\x9f"
-                   "e.de",
-                   "\xff.example", "\xfe.example"}},
-        FixedCase{"LengthsAroundTheInlineLimit",
-                  NamesOfLengths({1, 7, 8, 9, 15, 16, 17, 44, 45, 46, 47, 48, 100, 300, 4000}),
-                  {Repeat('a', 46) + "a", Repeat('A', 45), Repeat('a', 301), "", "A"}},
-        FixedCase{"TooLongForTheTable",
-                  {Repeat('x', 70'000), "SHORT.EXAMPLE"},
-                  {Repeat('X', 70'000), Repeat('x', 69'999), "short.example"}},
-        FixedCase{"DuplicatesInAnyCase",
-                  {"www.example.com", "WWW.EXAMPLE.COM", "Www.Example.Com", "example.com"},
-                  {"www.example.com", "WWW.EXAMPLE.CO", "EXAMPLE.COM"}},
-        FixedCase{"AnEmptyName", {"", "A.EXAMPLE"}, {"", "a.example", "b.example"}},
-        FixedCase{"NoNames", {}, {"", "www.example.com", "caf\xc3\xa9"}}),
+    testing::Values(FixedCase{"DotlessIAndLongSHaveAsciiKeys",
+                              {"INDEX.EXAMPLE", "MISS.EXAMPLE"},
+                              {"\xc4\xb1ndex.example", "mi\xc5\xbf\xc5\xbf.example",
+                               "\xc4\xb1NDEX.EXAMPL", "index.example.", "miss.example"}},
+                    FixedCase{"NonAsciiNamesEqualToAsciiHosts",
+                              {"\xc4\xb1NDEX.EXAMPLE", "OTHER.EXAMPLE",
+                               "\xe2\x84\xaa"
+                               "EY.EXAMPLE"},
+                              {"INDEX.EXAMPLE", "index.example", "KEY.EXAMPLE",
+                               "\xe2\x84\xaa"
+                               "ey.example",
+                               "other.example", "INDEX.EXAMPLES"}},
+                    FixedCase{"NamesThatStayNonAscii",
+                              {"CAF\xc3\x89.EXAMPLE",
+                               "STRA\xc3\x9f"
+                               "E.DE",
+                               "\xff.EXAMPLE"},
+                              {"caf\xc3\xa9.example", "CAFE.EXAMPLE", "strasse.de",
+                               "stra\xc3\x9f"
+                               "e.de",
+                               "\xff.example", "\xfe.example"}},
+                    FixedCase{"LengthsAroundTheInlineLimit",
+                              NamesOfLengths({1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 44, 45, 46, 47,
+                                              48, 100, 300, 4000}),
+                              {Repeat('a', 46) + "a", Repeat('A', 45), Repeat('a', 301),
+                               Repeat('b', 32), Repeat('a', 34), "", "A"}},
+                    FixedCase{"TooLongForTheTable",
+                              {Repeat('x', 70'000), "SHORT.EXAMPLE"},
+                              {Repeat('X', 70'000), Repeat('x', 69'999), "short.example"}},
+                    FixedCase{
+                        "DuplicatesInAnyCase",
+                        {"www.example.com", "WWW.EXAMPLE.COM", "Www.Example.Com", "example.com"},
+                        {"www.example.com", "WWW.EXAMPLE.CO", "EXAMPLE.COM"}},
+                    FixedCase{"AnEmptyName", {"", "A.EXAMPLE"}, {"", "a.example", "b.example"}},
+                    FixedCase{"NoNames", {}, {"", "www.example.com", "caf\xc3\xa9"}}),
     [](const testing::TestParamInfo<FixedCase>& info) { return std::string(info.param.name); });
 
 // Names so long that a bucket holds one of them at most: the table still takes them all,
@@ -233,7 +235,8 @@ bool TableOfOneFinds(const std::string& stored, const std::string& probe) {
     if (!builder.AddAscii(stored)) return false;
     const filter::PackedNameTable table = builder.Build();
     std::string readable = probe;
-    readable.resize(probe.size() + 8, '\0');  // eight readable bytes past any probe
+    // As many readable bytes past any probe as the table may read.
+    readable.resize(probe.size() + filter::PackedNameTable::kInlineLength, '\0');
     return table.Find(readable.data(), probe.size(), filter::HashHost(probe));
 }
 
@@ -241,7 +244,8 @@ bool TableOfOneFinds(const std::string& stored, const std::string& probe) {
 // so only the comparison of the bytes can: one byte different anywhere, or, for a name kept
 // out of line, a shorter name that is its beginning.
 TEST(PackedNameTable, ComparesTheWholeNameWhereTheTagAgrees) {
-    for (const std::size_t length : {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 45u, 46u, 47u, 90u}) {
+    for (const std::size_t length :
+         {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 45u, 46u, 47u, 90u}) {
         for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
             bool tested = false;
             for (char base = 'A'; base <= 'Z' && !tested; ++base) {

@@ -129,13 +129,46 @@ TEST(UrlScanTest, AgreesWithTheParserOnGeneratedUrls) {
     }
 }
 
+// Every host length against every short end of the URL: the scan reads the host in blocks
+// of sixteen bytes, the last one ending with the URL, so each place a host may end relative
+// to a block and to the URL's end is tried, and a byte the blocks leave to the rest of the
+// pass at each place of the host.
+TEST(UrlScanTest, HostsOfEveryLengthAndEveryPlaceOfItsEnd) {
+    static const std::vector<std::string> ends = {
+        "", "/", "?q", "#", "\\", ":8080", ":8080/x", ":99999", ":", "/a/path/longer/than/a/block"};
+    static const std::vector<std::string> odd = {"_", "%41", "\xc3\xa9", "@", "~", " "};
+    const std::string letters = "Ab-9.cD.e-F0g.H";
+    int differing = 0;
+    for (const char* scheme : {"http://", "HTTPS://"}) {
+        for (std::size_t length = 1; length <= 70 && differing < 10; ++length) {
+            std::string host;
+            for (std::size_t i = 0; i < length; ++i) host += letters[i % letters.size()];
+            std::vector<std::string> hosts = {host};
+            for (std::size_t at = 0; at < length; at += 7)
+                hosts.push_back(host.substr(0, at) + odd[at % odd.size()] + host.substr(at));
+            for (const std::string& h : hosts) {
+                for (const std::string& end : ends) {
+                    const std::string url = scheme + h + end;
+                    const std::string wrong = Compare(url);
+                    if (!wrong.empty()) {
+                        ++differing;
+                        ADD_FAILURE() << "'" << url << "': " << wrong;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(UrlScanTest, LimitsOfTheHost) {
     // 259 characters fit the parser's buffer with their NUL; 260 do not, unless user info
     // ends before the host.
     for (const std::string& url :
          {"http://" + std::string(259, 'a') + "/", "http://" + std::string(260, 'a') + "/",
           "http://" + std::string(300, 'a') + "@b.example/", "http://" + std::string(259, 'W'),
-          "https://www." + std::string(250, 'b') + ".c:8080/"}) {
+          "https://www." + std::string(250, 'b') + ".c:8080/", "http://" + std::string(259, 'a'),
+          "http://" + std::string(260, 'a'), "http://" + std::string(244, 'a') + ".example",
+          "http://" + std::string(245, 'a') + ".example"}) {
         EXPECT_EQ(Compare(url), "") << url.size();
     }
 }

@@ -55,6 +55,13 @@ public:
     bool BlockNewWindows() const { return blockNewWindows_.load(std::memory_order_acquire); }
     bool Subscribed() const { return subscribed_.load(std::memory_order_acquire); }
 
+    // The filter object's note of where this window sits in its list of page hosts; a
+    // guess it checks before it trusts it.
+    std::size_t PageSlotHint() const { return pageSlot_.load(std::memory_order_relaxed); }
+    void SetPageSlotHint(std::size_t slot) const {
+        pageSlot_.store(slot, std::memory_order_relaxed);
+    }
+
 private:
     ~BrowserSink() override;
 
@@ -87,6 +94,7 @@ private:
     std::atomic<bool> subscribed_{false};
     std::atomic<bool> quitting_{false};
 
+    mutable std::atomic<std::size_t> pageSlot_{0};
     std::atomic<int> scheme_{-1};
     std::atomic<bool> blockNewWindows_{false};
 

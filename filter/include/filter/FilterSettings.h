@@ -9,6 +9,9 @@
 // object, published through an atomic pointer and read through a hazard slot
 // (HazardSlots.h), so a host decision takes no lock at all; a writer replaces them under the
 // settings lock and frees the old ones once no reader holds them.
+// A navigation, which holds the filter object's filter lock anyway, reads them under that
+// lock instead (the navigation lock): a writer takes it once after replacing the rules and
+// before freeing the old ones, so no reader under it can still hold them.
 //
 // Loading: one load at a time (the load lock; a later load waits and then wins). A load
 // clears the settings (the filter inactive, the lists empty), reads and validates the
@@ -41,6 +44,9 @@ struct ClockTime {
 class FilterSettings {
 public:
     FilterSettings() = default;
+    // `navigationLock` is the lock under which navigations look hosts up
+    // (IsScannedHostAllowedUnderNavigationLock); it must outlive this object.
+    explicit FilterSettings(FilterLockLevel& navigationLock) : navigationLock_(&navigationLock) {}
     virtual ~FilterSettings();
     FilterSettings(const FilterSettings&) = delete;
     FilterSettings& operator=(const FilterSettings&) = delete;
@@ -69,6 +75,21 @@ public:
     // A host taken by the URL scan, with its facts (the lookup uses its hash); only
     // meaningful while IsActive(). Takes no lock.
     bool IsScannedHostAllowed(const HostBuffer& host) const;
+    // The same for a caller that holds the navigation lock given at construction: no
+    // hazard slot is taken.
+    bool IsScannedHostAllowedUnderNavigationLock(const HostBuffer& host) const {
+        return rules_.load(std::memory_order_acquire)->IsAllowed(host);
+    }
+    // Starts fetching the memory a lookup of the host will read, so that it arrives while
+    // the caller takes its lock. Takes no lock and holds nothing: it works from a note of
+    // where the current table lies, and a note gone stale fetches a line for nothing.
+    void PrefetchLookup(const HostBuffer& host) const {
+        if (host.facts.ascii)
+            PackedNameTable::Prefetch(
+                PackedNameTable::Place{prefetchBuckets_.load(std::memory_order_relaxed),
+                                       prefetchCount_.load(std::memory_order_relaxed)},
+                host.facts.hash);
+    }
 
     bool PasswordEnable() const EXCLUDES(lock_.settingsLock);
     std::string PasswordText() const EXCLUDES(lock_.settingsLock);
@@ -87,14 +108,20 @@ private:
         bool disbanned = false;
         HostNameSet allowed;
         HostNameSet banned;
+        // The list a host is looked up in (null when none is: nothing restricted), and
+        // whether being listed there allows it; set by Decide once the rest is filled.
+        const HostNameSet* deciding = nullptr;
+        bool listedAllows = false;
 
-        // The list a host is looked up in (null when none is).
-        const HostNameSet* Deciding() const;
+        void Decide();
         template <class Host>
-        bool IsAllowed(const Host& host) const;
+        bool IsAllowed(const Host& host) const {
+            return !deciding || deciding->Contains(host) == listedAllows;
+        }
     };
     // Publishes new rules under the settings lock; the old ones go once no reader holds them.
-    void ReplaceRules(std::unique_ptr<HostRules> rules) EXCLUDES(lock_.settingsLock);
+    void ReplaceRules(std::unique_ptr<HostRules> rules)
+        EXCLUDES(lock_.settingsLock, navigationLock_->filterLock);
 
     static bool NowInside(ClockTime from, ClockTime to);
 
@@ -113,6 +140,10 @@ private:
     // the current rules without a hazard slot.
     std::atomic<HostRules*> rules_{new HostRules()};
     HazardSlots<HostRules> ruleReaders_;
+    FilterLockLevel* navigationLock_ = nullptr;
+    // Where the deciding list's table lies, for PrefetchLookup only: never read through.
+    std::atomic<const char*> prefetchBuckets_{nullptr};
+    std::atomic<std::size_t> prefetchCount_{0};
     bool passwordEnable_ GUARDED_BY(lock_.settingsLock) = false;
     std::string passwordText_ GUARDED_BY(lock_.settingsLock);
     // Whether the fields hold a successfully loaded document. Without one the schedule

@@ -36,7 +36,12 @@ public:
     // Any text, in any letter case.
     bool Contains(std::string_view host) const;
     // A host with facts from the URL scan: upper-cased, its hash HashHost of its bytes.
-    bool Contains(const HostBuffer& host) const;
+    bool Contains(const HostBuffer& host) const {
+        if (!host.facts.ascii) return Contains(host.View());
+        // The buffer holds far more than the table reads past a key.
+        if (table_.Find(host.text, host.length, host.facts.hash)) return true;
+        return !others_.Empty() && others_.Contains(host.View(), true, host.facts.hash);
+    }
     // The same for a host held elsewhere (`hash` is HashHost of the host, which is
     // upper-cased when it is ASCII).
     bool Contains(std::string_view host, bool ascii, std::uint64_t hash) const;
@@ -45,9 +50,8 @@ public:
     std::size_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
     std::size_t HeapBytes() const { return table_.HeapBytes() + others_.HeapBytes(); }
-    // Where a lookup of a scanned ASCII host with this hash begins (null for none): fetched
-    // early, it is in the cache by the time the lookup comes.
-    const void* ProbeAddress(std::uint64_t hash) const { return table_.BucketAddress(hash); }
+    // Where the table of ASCII names lies (PackedNameTable::Prefetch).
+    PackedNameTable::Place TablePlace() const { return table_.Where(); }
 
     class Builder {
     public:

@@ -140,6 +140,9 @@ private:
         const BrowserSink* window;
         PageHost pending;
         PageHost current;
+        // Both present with the same text: the window then adds one host to the table, and
+        // a navigation that leaves or comes back to the page shown changes nothing there.
+        bool same = false;
     };
 
     void StartupGate(IUnknown* site)
@@ -147,6 +150,10 @@ private:
     void StartReloadThread();
     static void ReloadThread(platform::ComPtr<Main> self);
     WindowPages* PagesOf(const BrowserSink* window) REQUIRES(filterLock_.filterLock);
+    // Sets one of a window's two hosts (`other` is the other one) and publishes the table
+    // when the window's distinct hosts changed.
+    void SetPageHost(WindowPages& pages, PageHost& host, const PageHost& other,
+                     const HostBuffer* value) REQUIRES(filterLock_.filterLock);
     // Rebuilds and publishes the page-host table from `pages_`.
     void PublishPageHosts() REQUIRES(filterLock_.filterLock);
 
@@ -154,7 +161,8 @@ private:
     FilterLockLevel filterLock_;
     WindowListLockLevel windowListLock_;
 
-    FilterSettings settings_;
+    // Navigations look hosts up under the filter lock.
+    FilterSettings settings_{filterLock_};
     // The browser windows in the order they came, each with its sink.
     std::vector<Entry> windows_ GUARDED_BY(windowListLock_.windowListLock);
     std::vector<WindowPages> pages_ GUARDED_BY(filterLock_.filterLock);
