@@ -53,7 +53,18 @@ bool HostNameSet::TableContainsKeysOf(std::string_view host) const {
 }
 
 bool HostNameSet::Contains(std::string_view host) const {
-    if (!table_.Empty() && TableContainsKeysOf(host)) return true;
+    if (!table_.Empty()) {
+        // An ASCII host, the usual one: its capitals are its keys, taken with their hash in
+        // one pass. The table reads up to kInlineLength bytes of a short key.
+        char key[2 * kHostChars + PackedNameTable::kInlineLength];
+        std::uint64_t hash = 0;
+        if (host.size() + PackedNameTable::kInlineLength <= sizeof key &&
+            PackedNameTable::CapitalsOf(host, key, hash)) {
+            if (table_.Find(key, host.size(), hash)) return true;
+        } else if (TableContainsKeysOf(host)) {
+            return true;
+        }
+    }
     return !others_.Empty() && others_.Contains(host);
 }
 

@@ -73,15 +73,9 @@ std::size_t PackedNameTable::HeapBytes() const {
     return buckets_.Size() + longNames;
 }
 
-bool PackedNameTable::Builder::AddAscii(std::string_view name) {
+bool PackedNameTable::CapitalsOf(std::string_view name, char* out, std::uint64_t& hash) {
     const std::size_t length = name.size();
     if (length == 0 || length > kMaxLength) return false;
-    // Room for the record and for whole words of capitals past its end.
-    const std::size_t need = used_ + kStagedHeader + length + 8;
-    if (need > staging_.Size())
-        staging_.Grow(std::max(need, std::max(kStagingStart, 2 * staging_.Size())));
-    char* record = staging_.Data() + used_;
-    char* out = record + kStagedHeader;
     HostHasher hasher;
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
@@ -104,7 +98,20 @@ bool PackedNameTable::Builder::AddAscii(std::string_view name) {
         std::memcpy(out + i, &upper, 8);
         hasher.Word(upper);
     }
-    const std::uint64_t hash = hasher.Finish(length);
+    hash = hasher.Finish(length);
+    return true;
+}
+
+bool PackedNameTable::Builder::AddAscii(std::string_view name) {
+    const std::size_t length = name.size();
+    if (length == 0 || length > kMaxLength) return false;
+    // Room for the record and for whole words of capitals past its end.
+    const std::size_t need = used_ + kStagedHeader + length + 8;
+    if (need > staging_.Size())
+        staging_.Grow(std::max(need, std::max(kStagingStart, 2 * staging_.Size())));
+    char* record = staging_.Data() + used_;
+    std::uint64_t hash = 0;
+    if (!CapitalsOf(name, record + kStagedHeader, hash)) return false;
     const auto staged = static_cast<std::uint16_t>(length);
     std::memcpy(record, &hash, 8);
     std::memcpy(record + 8, &staged, 2);

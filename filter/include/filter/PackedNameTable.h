@@ -101,6 +101,10 @@ public:
     std::size_t HeapBytes() const;
     // The eight bits of a hash an entry keeps (the bucket comes from the top bits).
     static std::uint8_t TagOf(std::uint64_t hash) { return static_cast<std::uint8_t>(hash); }
+    // The ASCII capitals of a name of 1 to kMaxLength bytes, written to `out` (room for
+    // the name and eight bytes more), and their HashHost, in one pass of eight bytes at a
+    // time; false, with `out` in any state, for any other name.
+    static bool CapitalsOf(std::string_view name, char* out, std::uint64_t& hash);
 
     // Collects names, then builds the table in one pass over them.
     class Builder {
