@@ -137,6 +137,10 @@ struct FixedCase {
 
 void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.name; }
 
+// Written apart from the text after them, which a hex escape would otherwise swallow.
+const std::string kKelvinSign = "\xe2\x84\xaa";  // U+212A, whose key is ASCII K
+const std::string kSharpS = "\xc3\x9f";          // U+00DF, which stays non-ASCII
+
 class FixedListTest : public testing::TestWithParam<FixedCase> {};
 
 TEST_P(FixedListTest, AnswersAsTheSortedNames) {
@@ -169,22 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
                               {"\xc4\xb1ndex.example", "mi\xc5\xbf\xc5\xbf.example",
                                "\xc4\xb1NDEX.EXAMPL", "index.example.", "miss.example"}},
                     FixedCase{"NonAsciiNamesEqualToAsciiHosts",
-                              {"\xc4\xb1NDEX.EXAMPLE", "OTHER.EXAMPLE",
-                               "\xe2\x84\xaa"
-                               "EY.EXAMPLE"},
+                              {"\xc4\xb1NDEX.EXAMPLE", "OTHER.EXAMPLE", kKelvinSign + "EY.EXAMPLE"},
                               {"INDEX.EXAMPLE", "index.example", "KEY.EXAMPLE",
-                               "\xe2\x84\xaa"
-                               "ey.example",
-                               "other.example", "INDEX.EXAMPLES"}},
+                               kKelvinSign + "ey.example", "other.example", "INDEX.EXAMPLES"}},
                     FixedCase{"NamesThatStayNonAscii",
-                              {"CAF\xc3\x89.EXAMPLE",
-                               "STRA\xc3\x9f"
-                               "E.DE",
-                               "\xff.EXAMPLE"},
+                              {"CAF\xc3\x89.EXAMPLE", "STRA" + kSharpS + "E.DE", "\xff.EXAMPLE"},
                               {"caf\xc3\xa9.example", "CAFE.EXAMPLE", "strasse.de",
-                               "stra\xc3\x9f"
-                               "e.de",
-                               "\xff.example", "\xfe.example"}},
+                               "stra" + kSharpS + "e.de", "\xff.example", "\xfe.example"}},
                     FixedCase{"LengthsAroundTheInlineLimit",
                               NamesOfLengths({1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 44, 45, 46, 47,
                                               48, 100, 300, 4000}),
