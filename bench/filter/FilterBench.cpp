@@ -247,32 +247,43 @@ std::string UrlOf(const std::string& host, std::mt19937& random) {
            std::to_string(random() % 100000) + ".gif?ref=" + RandomLabel(random, 6, 8);
 }
 
-// A prepared top-level BeforeNavigate2: the arguments stay alive, Cancel is reset per call.
+// A prepared top-level BeforeNavigate2. Fire raises it as the browser does
+// (WebBrowserObject::FireBeforeNavigate2): the values and the argument array are built on
+// the caller's stack just before the call, each by-reference argument pointing at a value
+// beside it. Only the URL's text is prepared, and it is not copied, so it comes from memory
+// as the reference's text does.
 struct Navigation {
     int window;
-    std::string text;
+    IWebBrowser2* browser;
     ComVariant url;
-    ComVariant flags = ComVariant::Int(0);
-    ComVariant target = ComVariant::String("");
-    ComVariant postData;
-    ComVariant headers = ComVariant::String("");
-    VARIANT_BOOL cancel = VARIANT_FALSE;
-    std::vector<ComVariant> args;
-    DISPPARAMS params{};
+    std::string text;
 
-    Navigation(int w, const std::string& u, IWebBrowser2* browser)
-        : window(w), text(u), url(ComVariant::String(u)) {
-        args.push_back(ComVariant::BoolRef(&cancel));
-        args.push_back(ComVariant::VariantRef(&headers));
-        args.push_back(ComVariant::VariantRef(&postData));
-        args.push_back(ComVariant::VariantRef(&target));
-        args.push_back(ComVariant::VariantRef(&flags));
-        args.push_back(ComVariant::VariantRef(&url));
-        args.push_back(ComVariant::Dispatch(browser));
-        params = DISPPARAMS{args.data(), nullptr, 7, 0};
-    }
+    Navigation(int w, const std::string& u, IWebBrowser2* frame)
+        : window(w), browser(frame), url(ComVariant::String(u)), text(u) {}
     bool Fire(IDispatch* sink) {
-        cancel = VARIANT_FALSE;
+        static const ComVariant kEmptyText = ComVariant::String("");
+        VARIANT_BOOL cancel = VARIANT_FALSE;
+        VARIANT urlValue = url;  // the same BSTR, owned by `url`
+        VARIANT flagsValue{};
+        flagsValue.vt = VT_I4;
+        VARIANT targetFrame = kEmptyText;
+        VARIANT postData{};
+        VARIANT headers = kEmptyText;
+        VARIANT args[7]{};
+        const auto byReference = [](VARIANT& arg, VARIANT& value) {
+            arg.vt = VT_BYREF | VT_VARIANT;
+            arg.pvarVal = &value;
+        };
+        args[6].vt = VT_DISPATCH;
+        args[6].pdispVal = browser;
+        byReference(args[5], urlValue);
+        byReference(args[4], flagsValue);
+        byReference(args[3], targetFrame);
+        byReference(args[2], postData);
+        byReference(args[1], headers);
+        args[0].vt = VT_BYREF | VT_BOOL;
+        args[0].pboolVal = &cancel;
+        DISPPARAMS params{args, nullptr, 7, 0};
         sink->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
                      nullptr, nullptr);
         return cancel != VARIANT_FALSE;

@@ -255,7 +255,7 @@ std::uint64_t Load8(const char* p) {
 // mask, and the block in capitals. Any other byte ends the scan's run; what it is (the end
 // of the host, another byte the quick pass copies, or one it leaves to the parser) is for
 // the rest of the pass to say.
-unsigned PlainHostBytes(__m128i x, __m128i& upper) {
+[[gnu::always_inline]] inline unsigned PlainHostBytes(__m128i x, __m128i& upper) {
     const __m128i letter = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
     const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter);
     const __m128i digit = _mm_sub_epi8(x, _mm_set1_epi8('0'));
@@ -328,6 +328,11 @@ int QuickParseSized(std::string_view url, HostBuffer& host) {
     if (size < start + 16) return QuickParse(SizedUrl{url}, host);
     char* out = host.text;
     std::size_t n = 0;
+    // The host's first two blocks as they were stored, kept in registers: loading them back
+    // right after the stores would wait for the stores to drain. Zero until stored.
+    __m128i block0 = _mm_setzero_si128();
+    __m128i block1 = _mm_setzero_si128();
+    bool inRegisters = true;  // false once a block was stored elsewhere
     for (;;) {
         __m128i upper;
         if (i + 16 <= size) {
@@ -335,6 +340,10 @@ int QuickParseSized(std::string_view url, HostBuffer& host) {
             const unsigned plain = PlainHostBytes(x, upper);
             const auto count = static_cast<std::size_t>(std::countr_zero(~plain | 0x10000u));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), upper);
+            if (n == 0)
+                block0 = upper;
+            else if (n == 16)
+                block1 = upper;
             n += count;
             i += count;
             // A host too long for the parser's buffer: the parser decides.
@@ -351,6 +360,7 @@ int QuickParseSized(std::string_view url, HostBuffer& host) {
         const auto count =
             static_cast<std::size_t>(std::countr_zero(~plain | (1u << (16 - taken))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - taken), upper);
+        inRegisters = false;
         n += count;
         i += count;
         if (n >= kHostChars) return -2;
@@ -387,8 +397,10 @@ int QuickParseSized(std::string_view url, HostBuffer& host) {
     facts.longerThanFour = n > 4;
     if (n <= 32) {
         // The usual host, in two blocks: the first '.' and the hash without a loop.
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 16));
+        const __m128i low =
+            inRegisters ? block0 : _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        const __m128i high =
+            inRegisters ? block1 : _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + 16));
         const auto keep = static_cast<std::uint32_t>((std::uint64_t{1} << n) - 1);
         const __m128i dot = _mm_set1_epi8('.');
         const std::uint32_t dots =

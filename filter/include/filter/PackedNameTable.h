@@ -90,8 +90,8 @@ public:
     static void Prefetch(Place place, std::uint64_t hash) {
         if (place.count == 0) return;
         const std::size_t at = BucketOf(hash, place.count);
-        __builtin_prefetch(place.buckets + at * kBucketBytes);
-        __builtin_prefetch(place.buckets + (at + 1 == place.count ? 0 : at + 1) * kBucketBytes);
+        FetchLine(place.buckets + at * kBucketBytes);
+        FetchLine(place.buckets + (at + 1 == place.count ? 0 : at + 1) * kBucketBytes);
     }
     // Where a lookup of `hash` starts.
     const void* BucketAddress(std::uint64_t hash) const {
@@ -191,6 +191,16 @@ private:
     }
     // The hash's top 32 bits scaled to the bucket count (far below 2^32), so any count
     // works; the tag takes the low bits.
+    // A prefetch of one line. On x86 it is written out: GCC 12 drops a pair of
+    // __builtin_prefetch whose second address is chosen by a condition, and with it the
+    // whole fetch.
+    static void FetchLine(const char* line) {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 %0" : : "m"(*line));
+#else
+        __builtin_prefetch(line);
+#endif
+    }
     static std::size_t BucketOf(std::uint64_t hash, std::size_t count) {
         return static_cast<std::size_t>(((hash >> 32) * count) >> 32);
     }
