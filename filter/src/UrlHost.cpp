@@ -158,6 +158,25 @@ std::size_t QuickBlock(const char* in, char* out, std::size_t n, std::size_t& do
 
 bool IsLetterPair(unsigned char c, char lower) { return (c | 0x20) == lower; }
 
+// The port after the host's ':' at i: digits up to 65535 until the authority ends. Returns
+// 0 with i at the authority's end, -1 for a port too large, -2 when the parser must decide.
+template <class Url>
+int ReadPort(const Url& url, std::size_t& i) {
+    unsigned port = 0;
+    for (++i; !url.AtEnd(i); ++i) {
+        const unsigned char c = url.At(i);
+        if (c >= '0' && c <= '9') {
+            port = port * 10 + (c - '0');
+            if (port > 65535) port = 65536;  // stays too large
+        } else if (EndsAuthority(c)) {
+            break;
+        } else {
+            return -2;  // user info after all, or something the parser refuses
+        }
+    }
+    return port > 65535 ? -1 : 0;
+}
+
 // The quick pass. Returns the scheme, or -1 when the URL certainly does not parse, or -2
 // when the parser must decide. On success the host is in `host` with its facts.
 template <class Url>
@@ -214,22 +233,9 @@ int QuickParse(const Url& url, HostBuffer& host) {
         }
     }
     if (n == 0) return -2;
-    unsigned char c = url.At(i);
+    const unsigned char c = url.At(i);
     if (c == ':' && !url.AtEnd(i)) {
-        // The port: digits up to 65535 until the authority ends.
-        unsigned port = 0;
-        for (++i; !url.AtEnd(i); ++i) {
-            c = url.At(i);
-            if (c >= '0' && c <= '9') {
-                port = port * 10 + (c - '0');
-                if (port > 65535) port = 65536;  // stays too large
-            } else if (EndsAuthority(c)) {
-                break;
-            } else {
-                return -2;  // user info after all, or something the parser refuses
-            }
-        }
-        if (port > 65535) return -1;
+        if (const int port = ReadPort(url, i); port < 0) return port;
     } else if (!url.AtEnd(i) && !EndsAuthority(c)) {
         return -2;
     }
@@ -370,20 +376,7 @@ int QuickParseSized(std::string_view url, HostBuffer& host) {
     if (i < size) {
         const auto c = static_cast<unsigned char>(p[i]);
         if (c == ':') {
-            // The port: digits up to 65535 until the authority ends.
-            unsigned port = 0;
-            for (++i; i < size; ++i) {
-                const auto d = static_cast<unsigned char>(p[i]);
-                if (d >= '0' && d <= '9') {
-                    port = port * 10 + (d - '0');
-                    if (port > 65535) port = 65536;  // stays too large
-                } else if (EndsAuthority(d)) {
-                    break;
-                } else {
-                    return -2;  // user info after all, or something the parser refuses
-                }
-            }
-            if (port > 65535) return -1;
+            if (const int port = ReadPort(SizedUrl{url}, i); port < 0) return port;
         } else if (!EndsAuthority(c)) {
             // Another byte: the general pass copies it or leaves the URL to the parser.
             return QuickParse(SizedUrl{url}, host);

@@ -8,6 +8,7 @@
 // recursive: no lock of ours is ever taken twice by one thread.
 #pragma once
 
+#include "platform/Mutex.h"
 #include "platform/ThreadAnnotations.h"
 
 #include <atomic>
@@ -41,15 +42,6 @@ private:
     std::atomic<int> state_{kFree};
 };
 
-class SCOPED_CAPABILITY MutexLock {
-public:
-    explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Lock(); }
-    ~MutexLock() RELEASE() { mutex_.Unlock(); }
-    MutexLock(const MutexLock&) = delete;
-    MutexLock& operator=(const MutexLock&) = delete;
-
-private:
-    Mutex& mutex_;
-};
+using MutexLock = platform::ScopedLock<Mutex>;
 
 }  // namespace filter

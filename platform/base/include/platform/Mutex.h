@@ -22,15 +22,20 @@ private:
     std::mutex mutex_;
 };
 
-class SCOPED_CAPABILITY MutexLock {
+// Holds a lock for its scope: any capability with Lock() and Unlock(), so a layer with a
+// lock of its own keeps the same guard.
+template <class Lockable>
+class SCOPED_CAPABILITY ScopedLock {
 public:
-    explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Lock(); }
-    ~MutexLock() RELEASE() { mutex_.Unlock(); }
-    MutexLock(const MutexLock&) = delete;
-    MutexLock& operator=(const MutexLock&) = delete;
+    explicit ScopedLock(Lockable& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Lock(); }
+    ~ScopedLock() RELEASE() { mutex_.Unlock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
 
 private:
-    Mutex& mutex_;
+    Lockable& mutex_;
 };
+
+using MutexLock = ScopedLock<Mutex>;
 
 }  // namespace platform
