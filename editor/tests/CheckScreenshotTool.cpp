@@ -9,14 +9,14 @@
 #include <cstdio>
 
 #include "config/ConfigDocument.h"
-#include "config/ConfigLocation.h"
 #include "editor/CategoryTree.h"
 #include "editor/EditorFrame.h"
 #include "editor/EditorIcons.h"
 #include "editor/EditorResources.h"
 #include "editor/SiteListView.h"
+#include "editor/TipsSetting.h"
 #include "platform/ConnectionCheck.h"
-#include "platform/Registry.h"
+#include "testsupport/ConfiguredLocation.h"
 #include "testsupport/GuiApplication.h"
 #include "testsupport/LoopbackListeners.h"
 #include "testsupport/WindowPicture.h"
@@ -40,14 +40,7 @@ int main(int argc, char** argv) {
     }
     const std::string path = (prefix + "-sites.xml").toStdString();
     if (!document.Save(path)) return 1;
-    UniqueHKey key;
-    RegCreateKeyExA(HKEY_CURRENT_USER, config::ConfigKey, KEY_ALL_ACCESS, key.put());
-    RegSetValueExA(key.get(), config::ConfigValueName, REG_SZ,
-                   reinterpret_cast<const BYTE*>(path.c_str()),
-                   static_cast<DWORD>(path.size() + 1));
-    const DWORD noTips = 0;
-    RegSetValueExA(key.get(), "Tips", REG_DWORD, reinterpret_cast<const BYTE*>(&noTips),
-                   sizeof noTips);
+    if (!testsupport::StoreLocation(path) || !editor::StoreTipsAtStartup(false)) return 1;
 
     editor::EditorFrame::Options options;
     options.connectionCheck = [&](const std::string& address) {
