@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     }
     platform::qt::EndWithoutWindowSystemAs(kWindowNotCreated);
     QApplication application(argc, argv);
+    platform::qt::WindowSystemStarted();
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     // The program ends when its frame closes, with the frame's own exit status.
     QApplication::setQuitOnLastWindowClosed(false);

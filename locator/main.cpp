@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     }
     platform::qt::EndWithoutWindowSystemAs(kDialogNotCreated & 0xFF);
     QApplication application(argc, argv);
+    platform::qt::WindowSystemStarted();
     QApplication::setApplicationName(QStringLiteral("Tandrel"));
     platform::qt::QtHostServices host;
     platform::ScopedHostServices installed(&host);

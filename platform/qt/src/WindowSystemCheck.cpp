@@ -154,4 +154,6 @@ void EndWithoutWindowSystemAs(int exitCode) {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+void WindowSystemStarted() { std::signal(SIGPIPE, SIG_DFL); }
+
 }  // namespace platform::qt

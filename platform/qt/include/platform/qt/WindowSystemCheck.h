@@ -19,8 +19,13 @@ std::optional<std::string> WhyNoWindowSystem(int argc, char** argv);
 // For what the check cannot foresee (a display that refuses the connection later):
 // turns Qt's fatal "no Qt platform plugin could be initialized" into the process ending
 // with exitCode instead of an abort, and a display that drops the connection before Qt's
-// first request into the same end instead of death by SIGPIPE (which it ignores from then
-// on). Call before constructing QApplication.
+// first request into the same end instead of death by SIGPIPE (ignored until
+// WindowSystemStarted). Call before constructing QApplication.
 void EndWithoutWindowSystemAs(int exitCode);
+
+// Call once QApplication is constructed: gives SIGPIPE its default action back, so the
+// programs this one starts (the browser, the desktop's opener, a new instance) do not
+// inherit it ignored.
+void WindowSystemStarted();
 
 }  // namespace platform::qt
