@@ -9,11 +9,21 @@
 //   AddNewSites            100,000 lookups and appends into an empty list
 //   RemoveSites            1,000 lookups and removals spread over a 100,000-site list
 //   Save                   the 100,000-site document to a file
+//   LoadShape/NAME/MiB     a document of one stressing shape (platform/xml/testsupport/
+//                          XmlShapes.h: attributes by the million on one element, siblings
+//                          that match a path step and lead nowhere, nesting past the limit,
+//                          ...) at 1, 10 and 64 MiB (the cap), loaded from memory and its 17
+//                          required paths selected, as a reload meets a hostile or broken
+//                          document; counter loaded: 1 when it loads, 0 when refused (as the
+//                          shape expects, else the row fails). Time grows with the size, no
+//                          faster; at 10 MiB every shape takes less than a second.
+//   LoadOverCap            a text one byte over the cap, refused before it is parsed
 #include "platform/XmlDocument.h"
 
 #include "config/ConfigDocument.h"
 #include "config/DefaultDocument.h"
 #include "testsupport/ScratchFolder.h"
+#include "XmlShapes.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -194,6 +204,62 @@ void BM_Save(benchmark::State& state) {
 }
 BENCHMARK(BM_Save)->Name("Save")->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_LoadShape(benchmark::State& state, const testsupport::XmlShape& shape) {
+    const auto bytes = static_cast<std::size_t>(state.range(0)) * 1024 * 1024;
+    const std::string text = shape.make(config::DefaultDocumentText(), bytes);
+    bool loaded = false;
+    for (auto _ : state) {
+        XmlDocument doc;
+        loaded = static_cast<bool>(doc.LoadXml(text));
+        if (loaded) {
+            for (std::string_view path : config::kRequiredPaths) {
+                if (!doc.SelectSingleNode(path)) state.SkipWithError("path missing");
+            }
+        }
+        benchmark::DoNotOptimize(doc);
+        state.PauseTiming();  // freeing the document is not part of loading
+        { XmlDocument gone = std::move(doc); }
+        state.ResumeTiming();
+    }
+    if (loaded != (shape.refusal == nullptr)) state.SkipWithError("not the outcome the shape has");
+    state.counters["loaded"] = loaded ? 1 : 0;
+    state.counters["bytes"] = static_cast<double>(text.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+
+void BM_LoadOverCap(benchmark::State& state) {
+    const std::string text = testsupport::XmlShapes()[0].make(config::DefaultDocumentText(),
+                                                              XmlDocument::kMaxDocumentBytes);
+    const std::string over =
+        text + std::string(XmlDocument::kMaxDocumentBytes + 1 - text.size(), ' ');
+    for (auto _ : state) {
+        XmlDocument doc;
+        if (doc.LoadXml(over)) state.SkipWithError("loaded past the cap");
+        benchmark::DoNotOptimize(doc);
+    }
+}
+BENCHMARK(BM_LoadOverCap)->Name("LoadOverCap")->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const testsupport::XmlShape& shape : testsupport::XmlShapes()) {
+        const std::string name = std::string("LoadShape/") + shape.name;
+        benchmark::RegisterBenchmark(name.c_str(), BM_LoadShape, shape)
+            ->Arg(1)
+            ->Arg(10)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        // The cap: about a gigabyte of tree for the densest shapes, once.
+        benchmark::RegisterBenchmark(name.c_str(), BM_LoadShape, shape)
+            ->Arg(64)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

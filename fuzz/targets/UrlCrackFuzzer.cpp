@@ -15,7 +15,6 @@ namespace {
 
 using palisar::fuzz::AsText;
 using testsupport::CurlHost;
-using testsupport::IsNumericAddress;
 using testsupport::SameHost;
 
 struct Cracked {
@@ -170,11 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // libcurl names the same host wherever both accept an http or https URL. The one known
     // difference: a '\\' in the authority ends the host for the browser (and the cracker),
-    // libcurl reads it as user info. Numeric IPv4 hosts libcurl rewrites ("9" as "0.0.0.9").
+    // libcurl reads it as user info. Numeric IPv4 hosts, which the cracker keeps as written,
+    // compare as the dotted address libcurl writes ("0xa" as "0.0.0.10", SameHost).
     const auto ours = Ours(url, ICU_DECODE);
     if (!ours || (ours->scheme != INTERNET_SCHEME_HTTP && ours->scheme != INTERNET_SCHEME_HTTPS) ||
-        url.find('\\') != std::string_view::npos || url.find('\0') != std::string_view::npos ||
-        IsNumericAddress(ours->host))
+        url.find('\\') != std::string_view::npos || url.find('\0') != std::string_view::npos)
         return 0;
     const auto theirs = CurlHost(std::string(url));
     if (theirs)

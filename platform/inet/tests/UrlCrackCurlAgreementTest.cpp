@@ -16,7 +16,7 @@
 namespace {
 
 using testsupport::CurlHost;
-using testsupport::IsNumericAddress;
+using testsupport::CurlIpv4Address;
 using testsupport::SameHost;
 
 std::optional<std::string> OurHttpHost(const std::string& url) {
@@ -49,7 +49,7 @@ TEST(UrlCrackCurlAgreement, TableHostsAgreeWhereBothAccept) {
             EXPECT_NE(*ours, *theirs);
             continue;
         }
-        if (!ours || !theirs || IsNumericAddress(*ours)) continue;
+        if (!ours || !theirs) continue;
         EXPECT_PRED2(SameHost, *ours, *theirs) << row.url;
         ++compared;
     }
@@ -97,11 +97,53 @@ TEST(UrlCrackCurlAgreement, GeneratedHostsAgreeWhereBothAccept) {
         const std::string url = pick(schemes) + pick(userInfo) + host + pick(ports) + pick(tails);
         const auto ours = OurHttpHost(url);
         const auto theirs = CurlHost(url);
-        if (!ours || !theirs || IsNumericAddress(*ours)) continue;
+        if (!ours || !theirs) continue;
         ASSERT_PRED2(SameHost, *ours, *theirs) << url;
         ++compared;
     }
     EXPECT_GE(compared, 1000);
+}
+
+// Numeric hosts: the cracker keeps them as written, libcurl writes the dotted address it
+// connects to. Its reading is what the comparison expects of every other URL.
+TEST(UrlCrackCurlAgreement, NumericHostsAreTheAddressesLibcurlReads) {
+    struct Row {
+        const char* host;
+        const char* curlHost;  // the name itself when libcurl reads no address in it
+    };
+    const Row rows[] = {
+        {"0xa", "0.0.0.10"},  // the fuzz target's finding
+        {"9", "0.0.0.9"},
+        {"010", "0.0.0.8"},  // octal
+        {"08", "08"},        // no octal number: a name
+        {"127.1", "127.0.0.1"},
+        {"0x7f.1", "127.0.0.1"},
+        {"1.2.3", "1.2.0.3"},
+        {"1.0x10", "1.0.0.16"},
+        {"2130706433", "127.0.0.1"},
+        {"4294967295", "255.255.255.255"},
+        {"4294967296", "4294967296"},  // past 32 bits: a name
+        {"0x100000000", "0x100000000"},
+        {"1.2.3.256", "1.2.3.256"},
+        {"1.16777216", "1.16777216"},
+        {"1.2.3.4.", "1.2.3.4."},  // a final dot: a name to libcurl
+        {"1..2", "1..2"},
+        {"0x", "0x"},
+        {"0xA.0XB", "10.0.0.11"},
+    };
+    for (const Row& row : rows) {
+        const std::string url = std::string("http://") + row.host + "/";
+        SCOPED_TRACE(url);
+        const auto ours = OurHttpHost(url);
+        const auto theirs = CurlHost(url);
+        ASSERT_TRUE(ours && theirs);
+        EXPECT_EQ(*ours, row.host) << "kept as written";
+        EXPECT_EQ(*theirs, row.curlHost) << "libcurl changed its reading";
+        EXPECT_PRED2(SameHost, *ours, *theirs);
+        EXPECT_EQ(CurlIpv4Address(row.host).value_or(row.host), row.curlHost);
+    }
+    EXPECT_FALSE(SameHost("0xa", "0.0.0.11"));
+    EXPECT_FALSE(SameHost("a.0xa", "0.0.0.10"));
 }
 
 // URLs for which libcurl names a host other than the text a plain split would give: the

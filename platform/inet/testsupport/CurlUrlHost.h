@@ -17,11 +17,15 @@ namespace testsupport {
 std::optional<std::string> CurlHost(const std::string& url);
 
 // The same host: IPv6 literals compare as addresses (libcurl writes "0:0" as "::" and
-// lower-cases the hex digits), every other host byte for byte.
+// lower-cases the hex digits); a host libcurl reads as a numeric IPv4 address ("0xa",
+// "127.1", "2130706433", which the cracker keeps as written, as the original did) compares
+// as the dotted address libcurl writes for it ("0.0.0.10"); every other host byte for byte.
 bool SameHost(const std::string& ours, const std::string& theirs);
 
-// libcurl canonicalises numeric IPv4 forms ("9" becomes "0.0.0.9"); the cracker keeps the
-// host as written, as the original did, so such hosts are not compared.
-bool IsNumericAddress(const std::string& host);
+// The dotted address libcurl makes of a host it reads as a numeric IPv4 address: one to
+// four parts separated by '.', each a number as strtoul reads it with base 0 (decimal, "0x"
+// hex, leading-0 octal) that must end at the '.' or the end, the last part filling the bits
+// the others leave ("1.2" is 1.0.0.2). nullopt for any other host.
+std::optional<std::string> CurlIpv4Address(const std::string& host);
 
 }  // namespace testsupport

@@ -81,20 +81,6 @@ Node* ChildIndex::Find(std::string_view name) const {
     return slots_[Probe(name, HashOf(name))].node;
 }
 
-Node* ChildIndex::Next(const Node* child) const {
-    const std::string_view name = MatchName(child);
-    const Slot& slot = slots_[Probe(name, HashOf(name))];
-    if (slot.node == nullptr) return nullptr;
-    const auto it = more_.find(name);
-    if (it == more_.end()) return nullptr;
-    const std::vector<Entry>& rest = it->second;
-    if (slot.node == child) return rest.front().node;
-    const auto pos =
-        std::find_if(rest.begin(), rest.end(), [child](const Entry& e) { return e.node == child; });
-    if (pos == rest.end() || pos + 1 == rest.end()) return nullptr;
-    return (pos + 1)->node;
-}
-
 bool ChildIndex::Append(Node* child) {
     if (nextOrdinal_ == kNoMoreOrdinals) return false;
     Insert({nextOrdinal_++, child});
@@ -127,7 +113,10 @@ void ChildIndex::Insert(Entry entry) {
         ++used_;
         return;
     }
-    std::vector<Entry>& rest = more_[std::string(name)];
+    // Looked up by the view first: a key is made only for a name's first repeat.
+    auto found = more_.find(name);
+    if (found == more_.end()) found = more_.emplace(std::string(name), std::vector<Entry>()).first;
+    std::vector<Entry>& rest = found->second;
     if (entry.ordinal < slot.ordinal) {
         rest.insert(rest.begin(), Entry{slot.ordinal, slot.node});
         slot.node = entry.node;

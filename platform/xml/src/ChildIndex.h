@@ -1,14 +1,14 @@
 // A name index over the element children of one parent, so that finding a child by name
 // among many siblings costs a hash lookup instead of a scan.
 //
-// The index answers "the first child in document order with this name" and "the next
-// child with the same name after this one". A table with open addressing holds, per name,
-// the first child; the few names that several children share keep the others in a side
-// list, ordered. Order comes from ordinals: children get ascending ordinals when the
-// index is built and when they are appended, and a replacement takes the ordinal of the
-// node it replaces, because it takes its position. Only appending, removing and replacing
-// exist as edits, so ordinals always follow document order. A slot is 16 bytes, so a
-// million children cost about 32 MB, built on the first lookup that needs it.
+// The index answers "the first child in document order with this name". A table with
+// open addressing holds, per name, the first child; the few names that several children
+// share keep the others in a side list, ordered. Order comes from ordinals: children get
+// ascending ordinals when the index is built and when they are appended, and a
+// replacement takes the ordinal of the node it replaces, because it takes its position.
+// Only appending, removing and replacing exist as edits, so ordinals always follow
+// document order. A slot is 16 bytes, so a million children cost about 32 MB, built on
+// the first lookup that needs it.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +39,6 @@ public:
     explicit ChildIndex(Node* parent);
 
     Node* Find(std::string_view name) const;
-    // The next child after child with the same name, in document order.
-    Node* Next(const Node* child) const;
     // Each returns false when the index did not hold what the edit expected (or ran out
     // of ordinals); the caller then drops the index (it is rebuilt on the next lookup).
     bool Append(Node* child);

@@ -5,9 +5,12 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 namespace platform::xml_detail {
 namespace {
@@ -42,6 +45,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
+
+// Up to this many attributes an element's names are compared pair by pair.
+constexpr std::size_t kFewAttributes = 16;
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 class Checker {
 public:
@@ -196,21 +203,53 @@ private:
         return Ok();
     }
 
+    // The element's name, then each attribute's name, whether it repeats an earlier one,
+    // and its value: the first fault in document order is the one reported.
     Result<void> CheckElement(const pugi::xml_node& element) {
         if (auto named = CheckName(element.name()); !named) return named;
-        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        const std::size_t repeated = FirstRepeatedAttribute(element);
+        std::size_t position = 0;
+        for (pugi::xml_attribute a = element.first_attribute(); a;
+             a = a.next_attribute(), ++position) {
             if (auto named = CheckName(a.name()); !named) return named;
-            for (pugi::xml_attribute b = element.first_attribute(); b != a;
-                 b = b.next_attribute()) {
-                if (std::strcmp(a.name(), b.name()) == 0) {
-                    return Fault(a.name(), 0,
-                                 "attribute " + std::string(a.name()) + " given twice");
-                }
+            if (position == repeated) {
+                return Fault(a.name(), 0, "attribute " + std::string(a.name()) + " given twice");
             }
             RawTextFacts facts;
             if (auto checked = CheckValue(a.value(), true, facts); !checked) return checked;
         }
         return Ok();
+    }
+
+    // The position of the first attribute whose name an earlier one has, or npos. A few
+    // are compared pair by pair; more are sorted by name, so that equal names stand
+    // together: O(n log n) comparisons for n attributes, whatever the names (a hash set
+    // could be flooded by names chosen to collide).
+    static std::size_t FirstRepeatedAttribute(const pugi::xml_node& element) {
+        std::array<std::string_view, kFewAttributes> few;
+        std::size_t count = 0;
+        pugi::xml_attribute a = element.first_attribute();
+        for (; a && count < kFewAttributes; a = a.next_attribute()) {
+            const std::string_view name = a.name();
+            if (std::find(few.begin(), few.begin() + static_cast<std::ptrdiff_t>(count), name) !=
+                few.begin() + static_cast<std::ptrdiff_t>(count)) {
+                return count;
+            }
+            few[count++] = name;
+        }
+        if (!a) return kNone;
+        std::vector<std::string_view> names(few.begin(), few.end());
+        for (; a; a = a.next_attribute()) names.emplace_back(a.name());
+        std::vector<std::size_t> order(names.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&names](std::size_t x, std::size_t y) {
+            return names[x] != names[y] ? names[x] < names[y] : x < y;
+        });
+        std::size_t first = kNone;
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            if (names[order[i]] == names[order[i - 1]]) first = std::min(first, order[i]);
+        }
+        return first;
     }
 
     // Adjacent CDATA sections are one text, as the system's engine kept them.
@@ -225,6 +264,11 @@ private:
             next = after;
         }
         section.set_value(merged.c_str(), merged.size());
+    }
+
+    static bool BetweenSections(const pugi::xml_node& text) {
+        return text.previous_sibling().type() == pugi::node_cdata &&
+               text.next_sibling().type() == pugi::node_cdata;
     }
 
     static bool HasElementChild(const pugi::xml_node& node) {
@@ -265,8 +309,11 @@ private:
             } else if (type == pugi::node_pcdata) {
                 RawTextFacts facts;
                 if (auto checked = CheckValue(node.value(), false, facts); !checked) return checked;
-                if (facts.blank && mixed[static_cast<std::size_t>(depth)]) {
-                    // Blank text beside elements is layout, not content.
+                if (facts.blank && mixed[static_cast<std::size_t>(depth)] &&
+                    !BetweenSections(node)) {
+                    // Blank text beside elements is layout, not content; between two
+                    // CDATA sections it is text between texts (dropped, the sections
+                    // would read as one once saved).
                     pugi::xml_node blank = node;
                     const bool more = Advance(node, depth);
                     blank.parent().remove_child(blank);

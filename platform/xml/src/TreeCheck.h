@@ -24,8 +24,10 @@ inline constexpr int kMaxDepth = 256;
 // undefined entities and bad character references, "]]>" in text, "<" in attribute
 // values, an attribute given twice, invalid names, "--" in a comment, the reserved
 // processing instruction name "xml", elements nested deeper than kMaxDepth. Removes every
-// blank text (after its references) whose parent also holds an element. On success tells
-// whether some value still needs DecodeTree.
+// blank text (after its references) whose parent also holds an element, but for one
+// between two CDATA sections. On success tells whether some value still needs DecodeTree.
+// Time: linear in the text's size, but for the attributes of an element with more than a
+// few, which are sorted to find one given twice (O(a log a) for a attributes).
 Result<bool> CheckTree(pugi::xml_document& document, std::string_view text, const TextFacts& facts);
 
 // Replaces references and line ends in every value (after a successful CheckTree).

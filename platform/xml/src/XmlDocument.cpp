@@ -60,22 +60,28 @@ struct XmlDocument::Impl {
         return nullptr;
     }
 
-    // The first child of parent named name after the child after (or from the first
-    // child when after is null).
-    Node* FindChild(Node* parent, std::string_view name, Node* after = nullptr) {
-        if (ChildIndex* index = indexes.Of(parent)) {
-            return after ? index->Next(after) : index->Find(name);
-        }
+    // The first child of parent named name.
+    Node* FindChild(Node* parent, std::string_view name) {
+        if (ChildIndex* index = indexes.Of(parent)) return index->Find(name);
         const pugi::xml_node p(parent);
         std::size_t seen = 0;
-        for (pugi::xml_node c = after ? pugi::xml_node(after).next_sibling() : p.first_child(); c;
-             c = c.next_sibling()) {
+        for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element) continue;
             if (NameIs(c.internal_object(), name)) return c.internal_object();
             // A long list: index it once instead of scanning it on every lookup.
-            if (++seen > ChildIndex::kThreshold) {
-                ChildIndex* index = indexes.Build(parent);
-                return after ? index->Next(after) : index->Find(name);
+            if (++seen > ChildIndex::kThreshold) return indexes.Build(parent)->Find(name);
+        }
+        return nullptr;
+    }
+
+    // The next sibling of after with the same name. A scan: the path search that asks
+    // walks the siblings in order, so all its scans together pass each sibling once, where
+    // finding after among many of the same name in an index would cost that many each time.
+    static Node* FindNextOfName(Node* after) {
+        const std::string_view name = MatchName(after);
+        for (pugi::xml_node c = pugi::xml_node(after).next_sibling(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_element && NameIs(c.internal_object(), name)) {
+                return c.internal_object();
             }
         }
         return nullptr;
@@ -204,10 +210,8 @@ XmlNode XmlDocument::SelectSingleNode(std::string_view path) const {
             continue;
         }
         for (;;) {
-            Node* next = level == 0
-                             ? impl_->FindTopLevel(steps[0], current)
-                             : impl_->FindChild(pugi::xml_node(current).parent().internal_object(),
-                                                steps[level], current);
+            Node* next =
+                level == 0 ? impl_->FindTopLevel(steps[0], current) : Impl::FindNextOfName(current);
             if (next != nullptr) {
                 current = next;
                 break;

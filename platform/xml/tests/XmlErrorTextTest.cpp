@@ -35,6 +35,13 @@ std::string Nested(int levels) {
     return text;
 }
 
+// An element with count attributes a0, a1, ... and then extra.
+std::string ManyAttributes(int count, const std::string& extra) {
+    std::string text = "<a";
+    for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=''";
+    return text + extra + "/>";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, ErrorTextTest,
     ::testing::Values(
@@ -63,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "line 2, column 2: \"--\" inside a comment"},
         ErrorTextCase{"AttributeTwice", "<a x='1' x='2'/>",
                       "line 1, column 10: attribute x given twice"},
+        // Past the few that are compared pair by pair: "<a", ten of " aN=''", thirty of
+        // " aNN=''", then the repeat's blank.
+        ErrorTextCase{"AttributeTwiceAmongMany", ManyAttributes(40, " a17='x'"),
+                      "line 1, column 274: attribute a17 given twice"},
+        ErrorTextCase{"FirstOfTwoFaultsAmongMany", ManyAttributes(30, " b='<' a3='' c='<'"),
+                      "line 1, column 207: \"<\" in an attribute value"},
         ErrorTextCase{"UnquotedAttribute", "<a b=c/>", "line 1, column 6: malformed attribute"},
         ErrorTextCase{"TooDeep", Nested(257),
                       "line 1, column 769: elements nested deeper than 256 levels"}),

@@ -116,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "<a x=\"1&#10;2\" y=\"a b c\" z=\"&lt;&quot;&amp;\"/>\n"},
         KeptCase{"AdjacentCdataSectionsAreOne", "<a><![CDATA[x<y]]><![CDATA[z]]></a>",
                  "<a><![CDATA[x<yz]]></a>\n"},
+        // Saved without the blank, the two would load again as one section "xy".
+        KeptCase{"BlankBetweenCdataSectionsBesideElementsStays",
+                 "<a><b/><![CDATA[x]]> <![CDATA[y]]></a>",
+                 "<a><b/><![CDATA[x]]> <![CDATA[y]]></a>\n"},
         KeptCase{"TextSwitchesLayoutOffInside", "<a><b>t<c/>u</b><d/></a>",
                  "<a>\n   <b>t<c/>u</b>\n   <d/>\n</a>\n"},
         KeptCase{"ReferencesAreReplacedAndCrStaysEscaped", "<a>\xC3\xA9&#x20AC;&#13;</a>",

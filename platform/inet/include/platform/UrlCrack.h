@@ -9,6 +9,10 @@
 // ("/home/u/a.xml", "a.xml", "C:\a.xml") and bare host names ("example.com") do not crack.
 //
 // Not kept: the other URL components, ICU_ESCAPE and the other flags, canonicalisation.
+// So a numeric IPv4 host stays as written ("http://0xa/" gives "0xa", "http://127.1/"
+// gives "127.1"), where libcurl and the engine read the dotted address they connect to
+// (0.0.0.10, 127.0.0.1): such a host, starting with a digit, can be no site name of the
+// settings document, and the engine hands the filter its URLs in the dotted form.
 // Text is UTF-8 on this platform, so the A and W forms are the same function.
 //
 // The cracker allocates nothing and copies only the host, so the filter may call it per

@@ -29,6 +29,13 @@
 // expanded or fetched. Elements nested deeper than 256 levels and documents larger than
 // kMaxDocumentBytes are refused, and so is anything not well-formed.
 //
+// Time: a load (the parse and every check of the tree) is linear in the document's size,
+// with one factor more for the attributes of one element: beyond a few, they are sorted to
+// find a name given twice, O(a log a) for a attributes (a sort, because a hash set could be
+// flooded by names chosen to collide). A SelectSingleNode visits each element at most once,
+// so validating a loaded document by its paths is linear as well. A document of the cap
+// loads or is refused in about a second (bench/xml: the shape table).
+//
 // Choices callers may meet:
 // - Element names are XML names without a colon (NCNames): the format uses no namespaces.
 //   An element loaded with a namespace prefix is named (and matched) by its local part.
