@@ -7,6 +7,8 @@
 #include "platform/UrlCrack.h"
 
 #include <array>
+#include <cstdlib>
+#include <string>
 
 namespace config {
 
@@ -39,6 +41,41 @@ platform::Result<std::string> SavePath(const std::string& location) {
     }
     return path;
 }
+// The user's own data folder: $XDG_DATA_HOME when it is an absolute path, else
+// ~/.local/share. Empty when neither is known.
+std::string UserDataFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') return data;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share";
+    return {};
+}
+
+// The folder a path names, as realpath gives it; empty when it does not exist.
+std::string RealFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return {};
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
+bool InUserDataFolder(const std::string& path) {
+    const std::string data = UserDataFolder();
+    if (data.empty()) return false;
+    char* real = ::realpath(data.c_str(), nullptr);
+    if (real == nullptr) return false;
+    const std::string root = real;
+    std::free(real);
+    const std::string folder = RealFolderOf(path);
+    return !folder.empty() && (folder == root || (folder.size() > root.size() &&
+                                                  folder.compare(0, root.size(), root) == 0 &&
+                                                  (root == "/" || folder[root.size()] == '/')));
+}
+
 }  // namespace
 
 bool ConfigDocument::LoadDefault() {
@@ -50,9 +87,22 @@ bool ConfigDocument::LoadDefault() {
 platform::Result<void> ConfigDocument::Save(const std::string& path) {
     const platform::Result<std::string> target = SavePath(path);
     if (!target) return platform::Unexpected(target.error());
-    if (auto saved = document.Save(*target); !saved) return saved;
+    platform::XmlDocument::SaveOptions options;
+    options.maxBytes = kMaxDocumentBytes;
+    // The document holds the password's stored form: private in the user's own folder.
+    options.newFileMode = InUserDataFolder(*target) ? 0600 : 0666;
+    if (auto saved = document.Save(*target, options); !saved) return saved;
     modified = 0;
     return platform::Ok();
+}
+
+std::size_t ConfigDocument::SavedSize() const { return document.SavedSize(); }
+
+std::size_t ConfigDocument::SiteEntryBytes(std::string_view listPath, std::string_view name) const {
+    const platform::XmlNode list = document.SelectSingleNode(listPath);
+    if (!list || !platform::XmlDocument::IsValidElementName(name) || document.FindChild(list, name))
+        return 0;
+    return document.SavedSizeOfNewChild(list, name);
 }
 
 platform::Result<void> ConfigDocument::SaveAndNotify(const std::string& path) {

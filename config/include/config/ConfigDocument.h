@@ -16,6 +16,7 @@
 #include "platform/XmlDocument.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ inline constexpr std::array<std::string_view, 17> kRequiredPaths = {
     "Palisar/schedule/self/interval/to/Min",
     "Palisar/schedule/self/mode",
 };
+
+// The largest settings document a load takes; Save refuses to write a larger one.
+inline constexpr std::size_t kMaxDocumentBytes = platform::XmlDocument::kMaxDocumentBytes;
 
 inline constexpr char kAllowedListPath[] = "Palisar/sites/Allowed";
 inline constexpr char kBannedListPath[] = "Palisar/sites/Banned";
@@ -77,8 +81,21 @@ public:
 
     // --- editing part (palisar_config) ----------------------------------------------
     bool LoadDefault();
+    // Both refuse (TooLarge, the file left as it was, `modified` kept) a document whose text
+    // would pass kMaxDocumentBytes: no save writes what no load takes. A new file in the
+    // user's own data folder ($XDG_DATA_HOME, else ~/.local/share) is made 0600, as it
+    // holds the password's stored form; elsewhere a new file follows the umask (a
+    // document other users' browsers read); an existing file keeps its mode.
     platform::Result<void> Save(const std::string& path);
     platform::Result<void> SaveAndNotify(const std::string& path);
+    // The bytes Save writes for the document as it is (one walk, nothing copied).
+    std::size_t SavedSize() const;
+    // What adding name to the list at listPath (AddAllowed, AddBanned, AddSites) adds to
+    // SavedSize(), in constant time: 0 when it adds nothing (the name is there already, is
+    // no valid name, or the list is missing). Exact for a list laid out one entry a line
+    // (every list Save writes), at most that otherwise. With SavedSize() once, an import or
+    // a paste can stop adding before the document passes kMaxDocumentBytes.
+    std::size_t SiteEntryBytes(std::string_view listPath, std::string_view name) const;
     void SetModified(std::int32_t value) { modified = value ? 1 : 0; }
 
     bool SetBool(std::string_view path, bool value);

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -13,9 +14,34 @@ namespace {
 constexpr int kIndentWidth = 3;
 constexpr int kMaxIndentLevels = 20;
 
+// What Writer writes to when only the size is wanted.
+class Counter {
+public:
+    Counter& operator+=(char) {
+        ++size_;
+        return *this;
+    }
+    Counter& operator+=(const char* text) {
+        size_ += std::strlen(text);
+        return *this;
+    }
+    Counter& operator+=(std::string_view text) {
+        size_ += text.size();
+        return *this;
+    }
+    void append(std::size_t count, char) { size_ += count; }
+    void append(const char*, std::size_t count) { size_ += count; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::size_t size_ = 0;
+};
+
+// Out: a std::string, or a Counter.
+template <typename Out>
 class Writer {
 public:
-    explicit Writer(std::string& out) : out_(out) {}
+    explicit Writer(Out& out) : out_(out) {}
 
     void Declaration(const pugi::xml_document& document) {
         std::string_view version = "1.0";
@@ -205,20 +231,19 @@ private:
         }
     }
 
-    std::string& out_;
+    Out& out_;
 };
 
-}  // namespace
-
-std::string SerializeDocument(const pugi::xml_document& document, std::size_t sizeHint) {
-    bool hasRoot = false;
+bool HasRoot(const pugi::xml_document& document) {
     for (pugi::xml_node n = document.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_element && !IsHolder(n)) hasRoot = true;
+        if (n.type() == pugi::node_element && !IsHolder(n)) return true;
     }
-    if (!hasRoot) return {};
-    std::string out;
-    out.reserve(sizeHint + 64);
-    Writer writer(out);
+    return false;
+}
+
+template <typename Out>
+void WriteDocument(const pugi::xml_document& document, Out& out) {
+    Writer<Out> writer(out);
     writer.Declaration(document);
     for (pugi::xml_node n = document.first_child(); n; n = n.next_sibling()) {
         switch (n.type()) {
@@ -233,7 +258,40 @@ std::string SerializeDocument(const pugi::xml_document& document, std::size_t si
                 break;  // the declaration is written above; nothing else stands at the top
         }
     }
+}
+
+}  // namespace
+
+std::string SerializeDocument(const pugi::xml_document& document, std::size_t sizeHint) {
+    if (!HasRoot(document)) return {};
+    std::string out;
+    out.reserve(sizeHint + 64);
+    WriteDocument(document, out);
     return out;
+}
+
+std::size_t SerializedSize(const pugi::xml_document& document) {
+    if (!HasRoot(document)) return 0;
+    Counter counter;
+    WriteDocument(document, counter);
+    return counter.size();
+}
+
+std::size_t SerializedSizeOfNewChild(const pugi::xml_node& parent, std::string_view name) {
+    std::size_t level = 0;
+    for (pugi::xml_node up = parent; up.parent() && up.parent().type() != pugi::node_document;
+         up = up.parent()) {
+        ++level;
+    }
+    const auto indent = [](std::size_t at) {
+        return static_cast<std::size_t>(kIndentWidth) *
+               std::min(at, static_cast<std::size_t>(kMaxIndentLevels));
+    };
+    // Its own line: indentation, "<", the name, "/>", the line end.
+    std::size_t bytes = indent(level + 1) + name.size() + 4;
+    // An empty parent opens: "<p/>" becomes "<p>", a line end, its children and "</p>".
+    if (!parent.first_child()) bytes += indent(level) + std::strlen(parent.name()) + 3;
+    return bytes;
 }
 
 }  // namespace platform::xml_detail

@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace pugi {
 class xml_document;
-}
+class xml_node;
+}  // namespace pugi
 
 namespace platform::xml_detail {
 
@@ -18,5 +20,13 @@ namespace platform::xml_detail {
 // created elements) are skipped. Empty when the document has no root element. sizeHint
 // reserves that much up front.
 std::string SerializeDocument(const pugi::xml_document& document, std::size_t sizeHint = 0);
+
+// SerializeDocument(document).size(), without making the text.
+std::size_t SerializedSize(const pugi::xml_document& document);
+
+// What appending an element named name without children to parent adds to the serialized
+// size: exact where parent's children are laid out one per line (no text beside them),
+// less elsewhere.
+std::size_t SerializedSizeOfNewChild(const pugi::xml_node& parent, std::string_view name);
 
 }  // namespace platform::xml_detail

@@ -158,15 +158,30 @@ Result<void> XmlDocument::LoadXml(std::string_view text) {
     return Ok();
 }
 
-Result<void> XmlDocument::Save(const std::string& path) const {
+Result<void> XmlDocument::Save(const std::string& path, const SaveOptions& options) const {
     // Never replace a file with nothing.
     if (IsEmpty()) return Unexpected(ErrorKind::Invalid, "the document is empty");
     const std::string text = ToString();
     if (text.empty()) return Unexpected(ErrorKind::Io, "the document could not be written out");
-    if (auto written = xml_detail::WriteFileAtomically(path, text); !written) {
+    if (text.size() > options.maxBytes) {
+        return Unexpected(ErrorKind::TooLarge, Printable(path) + ": the document would be " +
+                                                   std::to_string(text.size()) + " bytes, " +
+                                                   LargerThan(options.maxBytes) +
+                                                   ", and could not be loaded again");
+    }
+    if (auto written = xml_detail::WriteFileAtomically(path, text, options.newFileMode); !written) {
         return Unexpected(std::move(written).error().Context(Printable(path)));
     }
     return Ok();
+}
+
+std::size_t XmlDocument::SavedSize() const {
+    return impl_ ? xml_detail::SerializedSize(*impl_->tree) : 0;
+}
+
+std::size_t XmlDocument::SavedSizeOfNewChild(XmlNode parent, std::string_view name) const {
+    if (!impl_ || !impl_->Owns(parent.node_)) return 0;
+    return xml_detail::SerializedSizeOfNewChild(pugi::xml_node(parent.node_), name);
 }
 
 std::string XmlDocument::ToString() const {

@@ -100,6 +100,90 @@ TEST_F(XmlSaveTest, NewFileGetsDefaultModeLessUmask) {
     EXPECT_EQ(ModeOf(dir_ / "new.xml"), 0640u);
 }
 
+TEST_F(XmlSaveTest, NewFileGetsTheModeAskedForLessUmask) {
+    const struct {
+        unsigned asked;
+        mode_t umask;
+        mode_t made;
+    } cases[] = {{0600, 022, 0600}, {0600, 077, 0600}, {0666, 022, 0644}, {0666, 002, 0664}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path target = dir_ / ("new" + std::to_string(n++) + ".xml");
+        XmlDocument::SaveOptions options;
+        options.newFileMode = c.asked;
+        const mode_t old = ::umask(c.umask);
+        const bool saved = static_cast<bool>(doc_.Save(target.string(), options));
+        ::umask(old);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(ModeOf(target), c.made) << std::oct << c.asked << " less " << c.umask;
+        // Saved again, the file keeps the mode it has, whatever is asked for new ones.
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        ASSERT_TRUE(doc_.Save(target.string(), options));
+        EXPECT_EQ(ModeOf(target), 0640u);
+    }
+}
+
+// The size bound: a text of exactly maxBytes is written, one byte more is not, and the
+// file there stays as it was.
+TEST_F(XmlSaveTest, DocumentLargerThanTheBoundIsNotWritten) {
+    const fs::path target = dir_ / "config.xml";
+    std::ofstream(target) << "old content";
+    const std::size_t size = doc_.ToString().size();
+    XmlDocument::SaveOptions options;
+    options.maxBytes = size - 1;
+    const Result<void> refused = doc_.Save(target.string(), options);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().Kind(), ErrorKind::TooLarge);
+    EXPECT_EQ(refused.error().Message(), target.string() + ": the document would be " +
+                                             std::to_string(size) + " bytes, larger than " +
+                                             std::to_string(size - 1) +
+                                             " bytes, and could not be loaded again");
+    EXPECT_EQ(ReadFile(target), "old content");
+    EXPECT_EQ(Entries(dir_), (std::set<std::string>{"config.xml"}));
+    options.maxBytes = size;
+    ASSERT_TRUE(doc_.Save(target.string(), options));
+    EXPECT_EQ(ReadFile(target).size(), size);
+}
+
+// SavedSize is what Save writes; SavedSizeOfNewChild what one more element adds to it.
+TEST_F(XmlSaveTest, SavedSizesAreThoseOfTheTextWritten) {
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<r><list/><deep><a><b><c/></b></a></deep><mixed>text</mixed></r>"));
+    EXPECT_EQ(doc.SavedSize(), doc.ToString().size());
+    const struct {
+        const char* parent;
+        const char* name;
+        bool exact;  // false: text beside the children, so the layout is off there
+    } cases[] = {
+        {"r/list", "first.example", true},  // the empty element opens
+        {"r/list", "second.example", true},
+        {"r/list",
+         "b\xC3\xBC"
+         "cher.example",
+         true},
+        {"r/deep/a/b", "x", true},
+        {"r", "end", true},
+        {"r/mixed", "inside", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.parent) + " + " + c.name);
+        const XmlNode parent = doc.SelectSingleNode(c.parent);
+        ASSERT_TRUE(parent);
+        const std::size_t before = doc.SavedSize();
+        const std::size_t added = doc.SavedSizeOfNewChild(parent, c.name);
+        ASSERT_TRUE(doc.AppendChild(parent, doc.CreateElement(c.name)));
+        ASSERT_EQ(doc.SavedSize(), doc.ToString().size());
+        if (c.exact) {
+            EXPECT_EQ(doc.SavedSize(), before + added);
+        } else {
+            EXPECT_LE(doc.SavedSize(), before + added);
+            EXPECT_GT(doc.SavedSize(), before);
+        }
+    }
+    XmlDocument empty;
+    EXPECT_EQ(empty.SavedSize(), 0u);
+}
+
 TEST_F(XmlSaveTest, ExistingFileKeepsItsPermissions) {
     for (const mode_t mode : {mode_t{0600}, mode_t{0604}, mode_t{0664}}) {
         const fs::path target = dir_ / ("perm" + std::to_string(mode) + ".xml");

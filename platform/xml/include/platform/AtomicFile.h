@@ -10,7 +10,9 @@ namespace platform {
 
 // Writes data to a new temporary file beside the target, flushes it and renames it over
 // the target; on failure the target is untouched and no temporary file is left behind.
-// An existing target keeps its permission bits; a new file gets 0644 less the umask.
+// An existing target keeps its permission bits; a new file gets 0666 less the umask, as a
+// plain new file does. Symbolic links are followed only where the kernel's
+// protected_symlinks rule would follow them (another user's link in /tmp is not).
 bool WriteFileAtomically(const std::string& path, std::string_view data);
 
 }  // namespace platform

@@ -48,7 +48,9 @@
 // - A successful Load or LoadXml replaces everything: handles to the old nodes, created
 //   and not yet inserted ones included, are no longer valid.
 // - Save of a document without a root element fails, so a file is never replaced with
-//   nothing. An existing target keeps its permission bits; a new one gets 0644 less umask.
+//   nothing. An existing target keeps its permission bits; a new one gets
+//   SaveOptions::newFileMode (0666) less umask. Symbolic links are followed only where
+//   the kernel's protected_symlinks rule would follow them (AtomicFile.h).
 // - Load, LoadXml and Save say why they failed: "line 12, column 5: mismatched tag </b>",
 //   "/home/u/doc.xml: No such file or directory", "http://host/doc.xml/: HTTP 404",
 //   "larger than 64 MiB", "/home/u/doc.xml: the file is read-only". A location or path
@@ -113,10 +115,25 @@ public:
     Result<void> Load(std::string_view location);
     // loadXML: a complete document as text.
     Result<void> LoadXml(std::string_view text);
+    struct SaveOptions {
+        // A document whose text would be longer is not written (TooLarge), the file stays
+        // as it was: the settings document passes the load cap, so that no save writes
+        // what no load takes.
+        std::size_t maxBytes = static_cast<std::size_t>(-1);
+        // The permission bits of a new file, less the umask; an existing file keeps its own.
+        unsigned newFileMode = 0666;
+    };
     // save: the whole document to a local file path, atomically.
-    Result<void> Save(const std::string& path) const;
+    Result<void> Save(const std::string& path) const { return Save(path, SaveOptions()); }
+    Result<void> Save(const std::string& path, const SaveOptions& options) const;
     // The document as the text Save writes.
     std::string ToString() const;
+    // ToString().size(), without making the text: one walk over the document.
+    std::size_t SavedSize() const;
+    // What appending a new element named name (without children) to parent adds to
+    // SavedSize(): exact where parent's children stand one per line, as Save lays out
+    // elements without text beside them; less where they do not. Constant time.
+    std::size_t SavedSizeOfNewChild(XmlNode parent, std::string_view name) const;
     bool IsEmpty() const;
 
     XmlNode DocumentElement() const;
