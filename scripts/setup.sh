@@ -10,7 +10,12 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-svg-dev
     libgl-dev xvfb xauth x11-utils xdotool desktop-file-utils dpkg-dev python3 fonts-dejavu-core
     clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
+    chromium firefox-esr nodejs
 )
+
+# npm comes with some builds of nodejs (NodeSource's); Debian's own nodejs needs the npm
+# package beside it for the extension's test driver.
+if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
 
 missing=()
 for p in "${packages[@]}"; do
