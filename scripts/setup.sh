@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-svg-dev
     libgl-dev xvfb xauth x11-utils xdotool desktop-file-utils dpkg-dev python3 fonts-dejavu-core
+    xdg-utils
+    lintian appstream man-db
     clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
     chromium firefox-esr nodejs
 )

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace config {
 
@@ -14,32 +15,94 @@ bool ReadConfiguredLocation(std::string& location) {
     return static_cast<bool>(ConfiguredLocation(location));
 }
 
-platform::Result<void> ConfiguredLocation(std::string& location) {
-    const platform::Unexpected none(platform::ErrorKind::NotFound,
-                                    "no settings document is configured");
-    UniqueHKey key;
-    if (const LSTATUS opened =
-            RegOpenKeyExA(HKEY_CURRENT_USER, ConfigKey, 0, KEY_QUERY_VALUE, key.put());
-        opened != ERROR_SUCCESS) {
-        if (opened != ERROR_BADDB) return none;
-        const auto damage = platform::FindRegistryDamage(HKEY_CURRENT_USER);
-        return platform::Unexpected(
-            platform::ErrorKind::Malformed,
-            damage ? platform::DescribeRegistryDamage(*damage) : "the registry file is damaged");
+namespace {
+
+platform::Unexpected NoLocation() {
+    return platform::Unexpected(platform::ErrorKind::NotFound,
+                                "no settings document is configured");
+}
+
+// A hive whose file cannot be read as one: which file, which line.
+platform::Unexpected DamagedHive(HKEY root, LSTATUS status) {
+    if (status == ERROR_BADDB) {
+        if (const auto damage = platform::FindRegistryDamage(root))
+            return platform::Unexpected(platform::ErrorKind::Malformed,
+                                        platform::DescribeRegistryDamage(*damage));
+        return platform::Unexpected(platform::ErrorKind::Malformed, "the registry file is damaged");
     }
+    return platform::Unexpected(platform::ErrorKind::Io, "a registry file cannot be read");
+}
+
+bool Unreadable(LSTATUS status) { return status == ERROR_BADDB || status == ERROR_CANTREAD; }
+
+// ConfigKey under root, opened for reading its values; empty when the key is missing,
+// the reason when the hive cannot be read.
+platform::Result<UniqueHKey> OpenConfigKey(HKEY root) {
+    UniqueHKey key;
+    const LSTATUS opened = RegOpenKeyExA(root, ConfigKey, 0, KEY_QUERY_VALUE, key.put());
+    if (opened == ERROR_SUCCESS) return platform::Result<UniqueHKey>(std::move(key));
+    if (Unreadable(opened)) return DamagedHive(root, opened);
+    return UniqueHKey();
+}
+
+// The "config" value of an open ConfigKey, read as every reader does: into 260 bytes.
+bool ReadLocationValue(HKEY key, std::string& location) {
     std::array<BYTE, kLocationBufferBytes> buffer{};
     DWORD size = buffer.size();
     DWORD type = REG_NONE;
-    if (RegQueryValueExA(key.get(), ConfigValueName, &type, buffer.data(), &size) !=
-        ERROR_SUCCESS) {
-        return none;
+    if (RegQueryValueExA(key, ConfigValueName, &type, buffer.data(), &size) != ERROR_SUCCESS) {
+        return false;
     }
     // Whatever bytes the value holds are taken as text, up to the first NUL. A value
     // that fills the whole buffer without one is longer than a location may be.
     const auto* text = reinterpret_cast<const char*>(buffer.data());
     const std::size_t length = strnlen(text, size);
-    if (length > kMaxLocationChars) return none;
+    if (length > kMaxLocationChars) return false;
     location.assign(text, length);
+    return true;
+}
+
+bool ReadLock(HKEY key) {
+    DWORD lock = 0;
+    DWORD size = sizeof lock;
+    DWORD type = REG_NONE;
+    return RegQueryValueExA(key, LockConfigValueName, &type, reinterpret_cast<BYTE*>(&lock),
+                            &size) == ERROR_SUCCESS &&
+           type == REG_DWORD && lock != 0;
+}
+
+}  // namespace
+
+platform::Result<void> UserLocation(std::string& location) {
+    platform::Result<UniqueHKey> key = OpenConfigKey(HKEY_CURRENT_USER);
+    if (!key) return platform::Unexpected(std::move(key).error());
+    if (!*key || !ReadLocationValue(key->get(), location)) return NoLocation();
+    return platform::Ok();
+}
+
+platform::Result<void> ConfiguredLocation(std::string& location, LocationSource* source) {
+    // The machine's values first: a lock decides before the user's value is looked at,
+    // and a machine store that cannot be read leaves the lock unknown, so nothing is used.
+    platform::Result<UniqueHKey> machineKey = OpenConfigKey(HKEY_LOCAL_MACHINE);
+    if (!machineKey) return platform::Unexpected(std::move(machineKey).error());
+    std::string machine;
+    const bool hasMachine = *machineKey && ReadLocationValue(machineKey->get(), machine);
+    if (hasMachine && ReadLock(machineKey->get())) {
+        location = std::move(machine);
+        if (source != nullptr) *source = LocationSource::MachineLocked;
+        return platform::Ok();
+    }
+    std::string user;
+    platform::Result<void> own = UserLocation(user);
+    if (own) {
+        location = std::move(user);
+        if (source != nullptr) *source = LocationSource::User;
+        return platform::Ok();
+    }
+    if (own.error().Kind() != platform::ErrorKind::NotFound) return own;
+    if (!hasMachine) return NoLocation();
+    location = std::move(machine);
+    if (source != nullptr) *source = LocationSource::Machine;
     return platform::Ok();
 }
 

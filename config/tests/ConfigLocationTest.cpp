@@ -20,6 +20,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -294,6 +297,105 @@ TEST_F(ConfigLocationTest, SaveAndNotifyWithNoFilterRunningSignalsNothing) {
     StoreLocation(File("a.xml").string());
     config::ConfigDocument filter;
     EXPECT_TRUE(filter.LoadConfigured());
+}
+
+// Whose location every program uses: the user's, else the machine's; the machine's first
+// when its administrator locked it.
+struct PolicyRow {
+    const char* name;
+    const char* user;     // the user's "config" (nullptr: none)
+    const char* machine;  // the machine's "config" (nullptr: none)
+    std::optional<DWORD> lock;
+    const char* expected;  // nullptr: none configured
+    config::LocationSource source;
+};
+void PrintTo(const PolicyRow& row, std::ostream* os) { *os << row.name; }
+
+class LocationPolicyTest : public ConfigLocationTest,
+                           public ::testing::WithParamInterface<PolicyRow> {};
+
+TEST_P(LocationPolicyTest, ChoosesTheUsersOrTheMachinesLocation) {
+    const PolicyRow& row = GetParam();
+    if (row.user) StoreLocation(row.user);
+    if (row.machine || row.lock) {
+        ASSERT_TRUE(testsupport::StoreMachineSettings(
+            row.machine ? std::optional<std::string_view>(row.machine) : std::nullopt, row.lock));
+    }
+    std::string location = "kept";
+    config::LocationSource source = config::LocationSource::User;
+    const platform::Result<void> found = config::ConfiguredLocation(location, &source);
+    if (row.expected == nullptr) {
+        ASSERT_FALSE(found);
+        EXPECT_EQ(found.error().Kind(), platform::ErrorKind::NotFound);
+        EXPECT_EQ(location, "kept");
+        return;
+    }
+    ASSERT_TRUE(found) << found.error().Message();
+    EXPECT_EQ(location, row.expected);
+    EXPECT_EQ(source, row.source);
+    // What Tandrel shows and replaces is the user's own, whatever wins.
+    std::string own;
+    EXPECT_EQ(static_cast<bool>(config::UserLocation(own)), row.user != nullptr);
+    if (row.user) {
+        EXPECT_EQ(own, row.user);
+    }
+}
+
+using Source = config::LocationSource;
+INSTANTIATE_TEST_SUITE_P(
+    Policies, LocationPolicyTest,
+    ::testing::Values(
+        PolicyRow{"nothing", nullptr, nullptr, std::nullopt, nullptr, Source::User},
+        PolicyRow{"user_only", "/home/u/p.xml", nullptr, std::nullopt, "/home/u/p.xml",
+                  Source::User},
+        PolicyRow{"machine_only", nullptr, "/etc/palisar/Palisar.xml", std::nullopt,
+                  "/etc/palisar/Palisar.xml", Source::Machine},
+        PolicyRow{"user_overrides_the_machine", "/home/u/p.xml", "/etc/palisar/Palisar.xml",
+                  std::nullopt, "/home/u/p.xml", Source::User},
+        PolicyRow{"unlocked_by_zero", "/home/u/p.xml", "/etc/palisar/Palisar.xml", 0u,
+                  "/home/u/p.xml", Source::User},
+        PolicyRow{"locked", "/home/u/p.xml", "http://intranet/palisar/", 1u,
+                  "http://intranet/palisar/", Source::MachineLocked},
+        PolicyRow{"locked_by_any_non_zero", "/home/u/p.xml", "/etc/palisar/Palisar.xml", 7u,
+                  "/etc/palisar/Palisar.xml", Source::MachineLocked},
+        PolicyRow{"locked_without_a_user_value", nullptr, "/etc/palisar/Palisar.xml", 1u,
+                  "/etc/palisar/Palisar.xml", Source::MachineLocked},
+        // A lock without a location of the machine's locks nothing.
+        PolicyRow{"lock_without_a_machine_location", "/home/u/p.xml", nullptr, 1u, "/home/u/p.xml",
+                  Source::User},
+        PolicyRow{"lock_alone", nullptr, nullptr, 1u, nullptr, Source::User},
+        // A machine location of 260 characters is missing, as a user's is.
+        PolicyRow{
+            "overlong_machine_location", nullptr,
+            "/etc/palisar/"
+            "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+            "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+            "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.xml",
+            1u, nullptr, Source::User}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigLocationTest, EveryProgramLoadsTheMachinesDocumentForAUserWithNone) {
+    const std::string path = WriteFile("system.xml", std::string(config::DefaultDocumentText()));
+    ASSERT_TRUE(testsupport::StoreMachineSettings(path, std::nullopt));
+    config::ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadConfigured());
+    EXPECT_EQ(doc.Location(), path);
+    EXPECT_EQ(doc.Modified(), 0);
+}
+
+// A machine store that cannot be read leaves the lock unknown: the user's value is not used
+// as if the machine had none, and the machine's file is named.
+TEST_F(ConfigLocationTest, ADamagedMachineStoreIsNamedAndNothingIsUsed) {
+    StoreLocation("/home/u/p.xml");
+    ASSERT_TRUE(testsupport::StoreMachineSettings("/etc/palisar/Palisar.xml", 1u));
+    const std::string hive = platform::MachineRegistryFolders().front() + "/HKEY_LOCAL_MACHINE.reg";
+    WriteHive(hive, ReadHive(hive) + "garbage\n");
+    std::string location = "kept";
+    const platform::Result<void> found = config::ConfiguredLocation(location);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error().Kind(), platform::ErrorKind::Malformed);
+    EXPECT_NE(found.error().Message().find(hive), std::string::npos) << found.error().Message();
+    EXPECT_EQ(location, "kept");
 }
 
 }  // namespace

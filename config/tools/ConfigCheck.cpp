@@ -12,11 +12,13 @@ int main(int argc, char** argv) {
     const palisar::ProgramInfo configcheck{
         "palisar-configcheck", "",
         "Says which settings document is configured for this user and whether it loads and\n"
-        "validates, the way every program finds it.\n"
+        "validates, the way every program finds it: the user's own location, else the\n"
+        "machine's (the machine's first when its administrator locked it).\n"
         "Exit status: 0 when it is valid, 1 when none is configured or it is not valid."};
     if (const auto status = palisar::HandleStandardOptions(argc, argv, configcheck)) return *status;
     std::string location;
-    if (const platform::Result<void> configured = config::ConfiguredLocation(location);
+    config::LocationSource source = config::LocationSource::User;
+    if (const platform::Result<void> configured = config::ConfiguredLocation(location, &source);
         !configured) {
         if (configured.error().Kind() == platform::ErrorKind::NotFound) {
             std::printf(
@@ -39,8 +41,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "palisar-configcheck: %s\n", loaded.error().Message().c_str());
         return 1;
     }
-    std::printf("Settings document \"%s\" is valid: mode %d, banners %d, popups %d.\n",
-                document.Location().c_str(), document.GetInt("Palisar/general/mode"),
+    const char* whose = source == config::LocationSource::Machine ? " (the machine's)"
+                        : source == config::LocationSource::MachineLocked
+                            ? " (the machine's, locked by its administrator)"
+                            : "";
+    std::printf("Settings document \"%s\"%s is valid: mode %d, banners %d, popups %d.\n",
+                document.Location().c_str(), whose, document.GetInt("Palisar/general/mode"),
                 document.GetBool("Palisar/general/banners"),
                 document.GetBool("Palisar/general/popup"));
     return 0;

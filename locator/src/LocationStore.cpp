@@ -15,7 +15,9 @@ bool CreateConfigKey() {
            ERROR_SUCCESS;
 }
 
-bool ReadStoredLocation(std::string& location) { return config::ReadConfiguredLocation(location); }
+bool ReadStoredLocation(std::string& location) {
+    return static_cast<bool>(config::UserLocation(location));
+}
 
 bool IsValidConfigLocation(std::string_view location) {
     config::ConfigDocument document;

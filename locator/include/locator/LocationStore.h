@@ -11,8 +11,9 @@ namespace locator {
 // False when it neither exists nor can be made.
 bool CreateConfigKey();
 
-// The stored "config" text; false when the key or the value cannot be read (or the value
-// is longer than a location may be).
+// The user's own stored "config" text (not the machine's, which the dialog never records as
+// the user's); false when the key or the value cannot be read (or the value is longer than
+// a location may be).
 bool ReadStoredLocation(std::string& location);
 
 // Whether `location`, exactly as given (not normalised), loads as a valid settings

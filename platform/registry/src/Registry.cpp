@@ -1,6 +1,7 @@
-// The Reg* operations over the hive files: handle bookkeeping, rights, and the platform's
-// result codes. Readers take the process's shared copy of the hive (re-read when the file
-// changed); changes go through UpdateHive.
+// The Reg* operations over the hive files: handle bookkeeping, rights, the platform's result
+// codes, and the stores of a hive laid over one another. Readers take the process's shared
+// copy of each store's file (re-read when the file changed); changes go through UpdateHive
+// into the one store the process writes.
 #include "platform/Registry.h"
 
 #include "RegistryNames.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 using platform::registry::Hive;
+using platform::registry::HiveFile;
 using platform::registry::RegKey;
 using platform::registry::RegValue;
 
@@ -85,8 +87,51 @@ bool Has(const RegistryKeyHandle& handle, REGSAM rights) {
 RegKey* HandleKey(RegKey& root, const RegistryKeyHandle& handle) {
     return platform::registry::FindKey(root, handle.path);
 }
-const RegKey* HandleKey(const RegKey& root, const RegistryKeyHandle& handle) {
-    return platform::registry::FindKey(root, handle.path);
+
+// A hive as its readers see it: the trees of the stores a read consults, most important
+// first (platform::registry::ReadOrder).
+using Layers = std::vector<std::shared_ptr<const RegKey>>;
+
+// Loads the hive's stores; a store that fails (damaged, unreadable) fails the whole view.
+// `except`, when given, leaves out that store (the one a writer reads afresh itself).
+LSTATUS LoadLayers(Hive hive, Layers& layers, const HiveFile* except = nullptr) {
+    layers.clear();
+    for (const HiveFile& file : platform::registry::ReadOrder(hive)) {
+        if (except != nullptr && file.slot == except->slot) continue;
+        std::shared_ptr<const RegKey> root;
+        if (LSTATUS status = platform::registry::LoadHive(file, root); status != ERROR_SUCCESS)
+            return status;
+        layers.push_back(std::move(root));
+    }
+    return ERROR_SUCCESS;
+}
+
+// The key at `path` in each store that holds it, most important first; empty when none does.
+std::vector<const RegKey*> KeysAt(const Layers& layers, const std::vector<std::string>& path) {
+    std::vector<const RegKey*> keys;
+    for (const auto& root : layers) {
+        if (const RegKey* key = platform::registry::FindKey(*root, path)) keys.push_back(key);
+    }
+    return keys;
+}
+
+// The handle's key in the tree a writer changes, made there (with the names its handle has)
+// when only the other stores hold it so far; nullptr when no store holds it. Sets changed
+// when it made a key.
+RegKey* WritableKey(RegKey& root, const RegistryKeyHandle& handle, const Layers& others,
+                    bool& changed) {
+    if (RegKey* key = HandleKey(root, handle)) return key;
+    if (KeysAt(others, handle.path).empty()) return nullptr;
+    RegKey* current = &root;
+    for (const std::string& step : handle.path) {
+        RegKey* next = current->FindSubkey(step);
+        if (next == nullptr) {
+            next = &current->AddSubkey(step);
+            changed = true;
+        }
+        current = next;
+    }
+    return current;
 }
 
 std::string_view ValueName(const char* name) { return name == nullptr ? "" : name; }
@@ -122,16 +167,22 @@ LSTATUS RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access
     Resolved target;
     LSTATUS status = Resolve(key, subKey, target);
     if (status != ERROR_SUCCESS) return status;
-    std::shared_ptr<const RegKey> root;
-    status = platform::registry::LoadHive(target.handle.hive, root);
+    Layers layers;
+    status = LoadLayers(target.handle.hive, layers);
     if (status != ERROR_SUCCESS) return status;
-    const RegKey* current = HandleKey(*root, target.handle);
-    if (current == nullptr) return ERROR_KEY_DELETED;
+    std::vector<const RegKey*> current = KeysAt(layers, target.handle.path);
+    if (current.empty()) return ERROR_KEY_DELETED;
+    // Each step is the key of every store that has it below the step before; its name is
+    // the one the most important of them gave it.
     std::vector<const RegKey*> chain;
     for (const auto& step : target.steps) {
-        current = current->FindSubkey(step);
-        if (current == nullptr) return ERROR_FILE_NOT_FOUND;
-        chain.push_back(current);
+        std::vector<const RegKey*> next;
+        for (const RegKey* key : current) {
+            if (const RegKey* found = key->FindSubkey(step)) next.push_back(found);
+        }
+        if (next.empty()) return ERROR_FILE_NOT_FOUND;
+        chain.push_back(next.front());
+        current = std::move(next);
     }
     return OpenedKey(target.handle, chain, access, result);
 }
@@ -146,25 +197,39 @@ LSTATUS RegCreateKeyExA(HKEY key, const char* subKey, REGSAM access, HKEY* resul
     if (target.handle.path.size() + target.steps.size() > platform::registry::kMaxKeyDepth) {
         return ERROR_INVALID_PARAMETER;
     }
+    const HiveFile written = platform::registry::WriteTarget(target.handle.hive);
+    Layers others;
+    status = LoadLayers(target.handle.hive, others, &written);
+    if (status != ERROR_SUCCESS) return status;
     std::vector<std::string> names;
     bool created = false;
-    status = platform::registry::UpdateHive(target.handle.hive,
-                                            [&](RegKey& root, bool& changed) -> LSTATUS {
-                                                RegKey* current = HandleKey(root, target.handle);
-                                                if (current == nullptr) return ERROR_KEY_DELETED;
-                                                for (const auto& step : target.steps) {
-                                                    RegKey* next = current->FindSubkey(step);
-                                                    if (next == nullptr) {
-                                                        if (!Has(target.handle, KEY_CREATE_SUB_KEY))
-                                                            return ERROR_ACCESS_DENIED;
-                                                        next = &current->AddSubkey(step);
-                                                        changed = created = true;
-                                                    }
-                                                    names.push_back(next->Name());
-                                                    current = next;
-                                                }
-                                                return ERROR_SUCCESS;
-                                            });
+    status = platform::registry::UpdateHive(written, [&](RegKey& root, bool& changed) -> LSTATUS {
+        names.clear();
+        created = false;
+        RegKey* current = WritableKey(root, target.handle, others, changed);
+        if (current == nullptr) return ERROR_KEY_DELETED;
+        std::vector<const RegKey*> elsewhere = KeysAt(others, target.handle.path);
+        for (const auto& step : target.steps) {
+            std::vector<const RegKey*> below;
+            for (const RegKey* key : elsewhere) {
+                if (const RegKey* found = key->FindSubkey(step)) below.push_back(found);
+            }
+            RegKey* next = current->FindSubkey(step);
+            if (next == nullptr) {
+                // A key another store already has is opened, not created: it takes that
+                // store's name and needs no right to create it.
+                if (below.empty() && !Has(target.handle, KEY_CREATE_SUB_KEY))
+                    return ERROR_ACCESS_DENIED;
+                next = &current->AddSubkey(below.empty() ? step : below.front()->Name());
+                changed = true;
+                if (below.empty()) created = true;
+            }
+            names.push_back(next->Name());
+            current = next;
+            elsewhere = std::move(below);
+        }
+        return ERROR_SUCCESS;
+    });
     if (status != ERROR_SUCCESS) return status;
     RegistryKeyHandle handle{target.handle.hive, target.handle.path, access & KEY_ALL_ACCESS};
     handle.path.insert(handle.path.end(), names.begin(), names.end());
@@ -188,12 +253,16 @@ LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* type, BYTE* dat
     LSTATUS status = Resolve(key, nullptr, target);
     if (status != ERROR_SUCCESS) return status;
     if (!Has(target.handle, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    std::shared_ptr<const RegKey> root;
-    status = platform::registry::LoadHive(target.handle.hive, root);
+    Layers layers;
+    status = LoadLayers(target.handle.hive, layers);
     if (status != ERROR_SUCCESS) return status;
-    const RegKey* current = HandleKey(*root, target.handle);
-    if (current == nullptr) return ERROR_KEY_DELETED;
-    const RegValue* value = current->FindValue(ValueName(valueName));
+    const std::vector<const RegKey*> keys = KeysAt(layers, target.handle.path);
+    if (keys.empty()) return ERROR_KEY_DELETED;
+    const RegValue* value = nullptr;
+    for (const RegKey* key : keys) {
+        value = key->FindValue(ValueName(valueName));
+        if (value != nullptr) break;
+    }
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
 
     std::string bytes;
@@ -237,30 +306,52 @@ LSTATUS RegSetValueExA(HKEY key, const char* valueName, DWORD type, const BYTE* 
     } else {
         return ERROR_INVALID_PARAMETER;
     }
-    return platform::registry::UpdateHive(
-        target.handle.hive, [&](RegKey& root, bool& changed) -> LSTATUS {
-            RegKey* current = HandleKey(root, target.handle);
-            if (current == nullptr) return ERROR_KEY_DELETED;
-            const RegValue* old = current->FindValue(value.name);
-            changed = old == nullptr || old->type != value.type || old->text != value.text ||
-                      old->number != value.number;
-            if (changed) current->SetValue(value);
-            return ERROR_SUCCESS;
-        });
+    const HiveFile written = platform::registry::WriteTarget(target.handle.hive);
+    Layers others;
+    status = LoadLayers(target.handle.hive, others, &written);
+    if (status != ERROR_SUCCESS) return status;
+    return platform::registry::UpdateHive(written, [&](RegKey& root, bool& changed) -> LSTATUS {
+        RegKey* current = WritableKey(root, target.handle, others, changed);
+        if (current == nullptr) return ERROR_KEY_DELETED;
+        const RegValue* old = current->FindValue(value.name);
+        if (old == nullptr || old->type != value.type || old->text != value.text ||
+            old->number != value.number) {
+            current->SetValue(value);
+            changed = true;
+        }
+        return ERROR_SUCCESS;
+    });
 }
+
+namespace {
+
+// For the changes that only take away: the handle's key in the written tree, or why there
+// is none: ERROR_FILE_NOT_FOUND when only another store holds it (nothing of this store's to
+// take), ERROR_KEY_DELETED when none does.
+LSTATUS OwnKey(RegKey& root, const RegistryKeyHandle& handle, const Layers& others, RegKey*& key) {
+    key = HandleKey(root, handle);
+    if (key != nullptr) return ERROR_SUCCESS;
+    return KeysAt(others, handle.path).empty() ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace
 
 LSTATUS RegDeleteValueA(HKEY key, const char* valueName) {
     Resolved target;
     LSTATUS status = Resolve(key, nullptr, target);
     if (status != ERROR_SUCCESS) return status;
     if (!Has(target.handle, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    return platform::registry::UpdateHive(target.handle.hive,
-                                          [&](RegKey& root, bool& changed) -> LSTATUS {
-                                              RegKey* current = HandleKey(root, target.handle);
-                                              if (current == nullptr) return ERROR_KEY_DELETED;
-                                              changed = current->RemoveValue(ValueName(valueName));
-                                              return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-                                          });
+    const HiveFile written = platform::registry::WriteTarget(target.handle.hive);
+    Layers others;
+    status = LoadLayers(target.handle.hive, others, &written);
+    if (status != ERROR_SUCCESS) return status;
+    return platform::registry::UpdateHive(written, [&](RegKey& root, bool& changed) -> LSTATUS {
+        RegKey* current = nullptr;
+        if (LSTATUS own = OwnKey(root, target.handle, others, current); own != ERROR_SUCCESS)
+            return own;
+        changed = current->RemoveValue(ValueName(valueName));
+        return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
 }
 
 namespace {
@@ -270,23 +361,27 @@ enum class DeleteMode { KeyWithoutSubkeys, Tree };
 // Removes the key at steps below the handle's key. The key itself (no steps) cannot be a
 // hive root.
 LSTATUS DeleteKeyAt(const Resolved& target, DeleteMode mode) {
-    return platform::registry::UpdateHive(
-        target.handle.hive, [&](RegKey& root, bool& changed) -> LSTATUS {
-            RegKey* base = HandleKey(root, target.handle);
-            if (base == nullptr) return ERROR_KEY_DELETED;
-            std::vector<std::string> full = target.handle.path;
-            full.insert(full.end(), target.steps.begin(), target.steps.end());
-            if (full.empty()) return ERROR_ACCESS_DENIED;
-            RegKey* victim = platform::registry::FindKey(*base, target.steps);
-            if (victim == nullptr) return ERROR_FILE_NOT_FOUND;
-            if (mode == DeleteMode::KeyWithoutSubkeys && !victim->Subkeys().empty()) {
-                return ERROR_ACCESS_DENIED;
-            }
-            std::vector<std::string> parentPath(full.begin(), full.end() - 1);
-            RegKey* parent = platform::registry::FindKey(root, parentPath);
-            changed = parent != nullptr && parent->RemoveSubkey(full.back());
-            return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-        });
+    const HiveFile written = platform::registry::WriteTarget(target.handle.hive);
+    Layers others;
+    if (LSTATUS status = LoadLayers(target.handle.hive, others, &written); status != ERROR_SUCCESS)
+        return status;
+    return platform::registry::UpdateHive(written, [&](RegKey& root, bool& changed) -> LSTATUS {
+        RegKey* base = nullptr;
+        if (LSTATUS own = OwnKey(root, target.handle, others, base); own != ERROR_SUCCESS)
+            return own;
+        std::vector<std::string> full = target.handle.path;
+        full.insert(full.end(), target.steps.begin(), target.steps.end());
+        if (full.empty()) return ERROR_ACCESS_DENIED;
+        RegKey* victim = platform::registry::FindKey(*base, target.steps);
+        if (victim == nullptr) return ERROR_FILE_NOT_FOUND;
+        if (mode == DeleteMode::KeyWithoutSubkeys && !victim->Subkeys().empty()) {
+            return ERROR_ACCESS_DENIED;
+        }
+        std::vector<std::string> parentPath(full.begin(), full.end() - 1);
+        RegKey* parent = platform::registry::FindKey(root, parentPath);
+        changed = parent != nullptr && parent->RemoveSubkey(full.back());
+        return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
 }
 
 }  // namespace
@@ -308,14 +403,20 @@ LSTATUS RegDeleteTreeA(HKEY key, const char* subKey) {
     if (!Has(target.handle, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_SET_VALUE)) {
         return ERROR_ACCESS_DENIED;
     }
-    return platform::registry::UpdateHive(
-        target.handle.hive, [&](RegKey& root, bool& changed) -> LSTATUS {
-            RegKey* current = HandleKey(root, target.handle);
-            if (current == nullptr) return ERROR_KEY_DELETED;
-            changed = !current->Values().empty() || !current->Subkeys().empty();
-            current->Clear();
-            return ERROR_SUCCESS;
-        });
+    const HiveFile written = platform::registry::WriteTarget(target.handle.hive);
+    Layers others;
+    status = LoadLayers(target.handle.hive, others, &written);
+    if (status != ERROR_SUCCESS) return status;
+    return platform::registry::UpdateHive(written, [&](RegKey& root, bool& changed) -> LSTATUS {
+        RegKey* current = nullptr;
+        const LSTATUS own = OwnKey(root, target.handle, others, current);
+        // A key only other stores hold has no contents of this store's: nothing to clear.
+        if (own == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+        if (own != ERROR_SUCCESS) return own;
+        changed = !current->Values().empty() || !current->Subkeys().empty();
+        current->Clear();
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize) {
@@ -324,13 +425,35 @@ LSTATUS RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize) {
     LSTATUS status = Resolve(key, nullptr, target);
     if (status != ERROR_SUCCESS) return status;
     if (!Has(target.handle, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    std::shared_ptr<const RegKey> root;
-    status = platform::registry::LoadHive(target.handle.hive, root);
+    Layers layers;
+    status = LoadLayers(target.handle.hive, layers);
     if (status != ERROR_SUCCESS) return status;
-    const RegKey* current = HandleKey(*root, target.handle);
-    if (current == nullptr) return ERROR_KEY_DELETED;
-    if (index >= current->Subkeys().size()) return ERROR_NO_MORE_ITEMS;
-    const std::string& found = current->Subkeys()[index]->Name();
+    const std::vector<const RegKey*> keys = KeysAt(layers, target.handle.path);
+    if (keys.empty()) return ERROR_KEY_DELETED;
+    // The first store's subkeys, then each later store's that no store before it has.
+    const std::string* listed = nullptr;
+    std::size_t remaining = index;
+    if (remaining < keys.front()->Subkeys().size()) {
+        listed = &keys.front()->Subkeys()[remaining]->Name();
+    } else {
+        remaining -= keys.front()->Subkeys().size();
+    }
+    for (std::size_t i = 1; i < keys.size() && listed == nullptr; ++i) {
+        for (const auto& subkey : keys[i]->Subkeys()) {
+            bool shadowed = false;
+            for (std::size_t j = 0; j < i && !shadowed; ++j) {
+                shadowed = keys[j]->FindSubkey(subkey->Name()) != nullptr;
+            }
+            if (shadowed) continue;
+            if (remaining == 0) {
+                listed = &subkey->Name();
+                break;
+            }
+            --remaining;
+        }
+    }
+    if (listed == nullptr) return ERROR_NO_MORE_ITEMS;
+    const std::string& found = *listed;
     if (*nameSize <= found.size()) {
         *nameSize = static_cast<DWORD>(found.size() + 1);
         return ERROR_MORE_DATA;
@@ -345,9 +468,12 @@ namespace platform {
 std::optional<RegistryDamage> FindRegistryDamage(HKEY key) {
     RegistryKeyHandle handle;
     if (key == nullptr || !Handles().Get(key, handle)) return std::nullopt;
-    platform::registry::HiveDamage damage;
-    if (!platform::registry::FindHiveDamage(handle.hive, damage)) return std::nullopt;
-    return RegistryDamage{std::move(damage.file), damage.line};
+    for (const HiveFile& file : platform::registry::ReadOrder(handle.hive)) {
+        platform::registry::HiveDamage damage;
+        if (platform::registry::FindHiveDamage(file, damage))
+            return RegistryDamage{std::move(damage.file), damage.line};
+    }
+    return std::nullopt;
 }
 
 std::string DescribeRegistryDamage(const RegistryDamage& damage) {

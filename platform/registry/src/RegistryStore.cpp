@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -63,21 +64,39 @@ std::string HomeFolder() {
     return {};
 }
 
-// Creates each missing folder of the path, private to the user.
-bool MakeFolders(const std::string& path) {
+bool IsOutOfSpace(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// The registry's answer to a failed write: no space, no right, or anything else.
+LSTATUS WriteFailure(int error) {
+    if (IsOutOfSpace(error)) return ERROR_DISK_FULL;
+    if (error == EACCES || error == EPERM || error == EROFS) return ERROR_ACCESS_DENIED;
+    return ERROR_CANTWRITE;
+}
+
+// The modes of what a store's writer creates: a machine-wide store is read by every user.
+mode_t FolderMode(const HiveFile& file) { return file.Machine() ? 0755 : 0700; }
+mode_t FileMode(const HiveFile& file) { return file.Machine() ? 0644 : 0600; }
+
+// Creates each missing folder of the path with the mode; ERROR_SUCCESS or why not.
+LSTATUS MakeFolders(const std::string& path, mode_t mode) {
     for (std::size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos != path.size() && path[pos] != '/') continue;
         std::string prefix = path.substr(0, pos);
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdir(prefix.c_str(), mode) == 0) {
+            // The mode whatever the umask, as for the files.
+            if (::chmod(prefix.c_str(), mode) != 0) return WriteFailure(errno);
+        } else if (errno != EEXIST) {
+            return WriteFailure(errno);
+        }
     }
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? ERROR_SUCCESS
+                                                                     : ERROR_CANTWRITE;
 }
 
-std::string HivePath(Hive hive, const char* suffix) {
-    std::string folder = RegistryFolder();
-    if (folder.empty()) return {};
-    return folder + "/" + HiveName(hive) + suffix;
+std::string HivePath(const HiveFile& file, const char* suffix) {
+    if (file.folder.empty()) return {};
+    return file.folder + "/" + HiveName(file.hive) + suffix;
 }
 
 // What identifies one version of a file without reading it.
@@ -174,20 +193,21 @@ bool WriteAll(int fd, const std::string& content) {
     return true;
 }
 
-bool IsOutOfSpace(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
 // Writes a temporary file beside the hive, flushes it and renames it over the hive, then
 // flushes the folder so the rename survives a crash. Called with the writers' lock held.
 // On success *stamp (when it can be had) is the stamp of the new hive file.
-LSTATUS ReplaceHive(Hive hive, const std::string& content, std::optional<FileStamp>& stamp) {
+LSTATUS ReplaceHive(const HiveFile& file, const std::string& content,
+                    std::optional<FileStamp>& stamp) {
     stamp.reset();
-    std::string path = HivePath(hive, ".reg");
-    std::string temporary = HivePath(hive, ".reg.tmp");
-    UniqueFd fd(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd) return IsOutOfSpace(errno) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
+    std::string path = HivePath(file, ".reg");
+    std::string temporary = HivePath(file, ".reg.tmp");
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                       FileMode(file)));
+    if (!fd) return WriteFailure(errno);
     int error = 0;
-    bool written = WriteAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+    // The mode whatever the umask: a machine-wide store that users cannot read would be none.
+    bool written = ::fchmod(fd.get(), FileMode(file)) == 0 && WriteAll(fd.get(), content) &&
+                   ::fsync(fd.get()) == 0;
     if (!written) error = errno;
     struct stat info {};
     bool known = ::fstat(fd.get(), &info) == 0;
@@ -198,9 +218,9 @@ LSTATUS ReplaceHive(Hive hive, const std::string& content, std::optional<FileSta
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         if (written) error = errno;
         ::unlink(temporary.c_str());
-        return IsOutOfSpace(error) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
+        return WriteFailure(error);
     }
-    UniqueFd folder(::open(RegistryFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder(::open(file.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder) ::fsync(folder.get());
     // The rename changed the file's change time: take the stamp as it is now, if the file
     // there is still ours.
@@ -230,10 +250,14 @@ struct CachedHive {
     std::shared_ptr<const RegKey> root;  // null when damaged
 };
 
-CachedHive& CacheOf(Hive hive) {
+// One entry per hive and store slot, so that the number of open files stays bounded
+// however often the stores' folders change (tests point them somewhere new every time).
+constexpr std::size_t kSlots = kMaxMachineStores + 1;
+
+CachedHive& CacheOf(const HiveFile& file) {
     // Never destroyed: registry calls may come from other static destructors.
-    static CachedHive* const caches = new CachedHive[3];
-    return caches[static_cast<int>(hive)];
+    static CachedHive* const caches = new CachedHive[3 * kSlots];
+    return caches[static_cast<std::size_t>(file.hive) * kSlots + file.slot];
 }
 
 const std::shared_ptr<const RegKey>& EmptyHive() {
@@ -318,39 +342,41 @@ const char* HiveName(Hive hive) {
     return "";
 }
 
-LSTATUS LoadHive(Hive hive, std::shared_ptr<const RegKey>& root) {
+LSTATUS LoadHive(const HiveFile& file, std::shared_ptr<const RegKey>& root) {
     root.reset();
-    std::string path = HivePath(hive, ".reg");
+    std::string path = HivePath(file, ".reg");
     if (path.empty()) return ERROR_CANTREAD;
-    CachedHive& cache = CacheOf(hive);
+    CachedHive& cache = CacheOf(file);
     std::lock_guard<std::mutex> lock(cache.mutex);
-    LSTATUS status = LoadCached(hive, cache, path);
+    LSTATUS status = LoadCached(file.hive, cache, path);
     if (status == ERROR_SUCCESS) root = cache.root;
     return status;
 }
 
-bool FindHiveDamage(Hive hive, HiveDamage& damage) {
-    std::string path = HivePath(hive, ".reg");
+bool FindHiveDamage(const HiveFile& file, HiveDamage& damage) {
+    std::string path = HivePath(file, ".reg");
     if (path.empty()) return false;
-    CachedHive& cache = CacheOf(hive);
+    CachedHive& cache = CacheOf(file);
     std::lock_guard<std::mutex> lock(cache.mutex);
-    if (LoadCached(hive, cache, path) != ERROR_BADDB) return false;
+    if (LoadCached(file.hive, cache, path) != ERROR_BADDB) return false;
     damage.file = path;
     damage.line = cache.badLine;
     return true;
 }
 
-LSTATUS UpdateHive(Hive hive, const HiveChange& change) {
-    std::string folder = RegistryFolder();
-    if (folder.empty() || !MakeFolders(folder)) return ERROR_CANTWRITE;
-    UniqueFd lock(::open(HivePath(hive, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!lock) return IsOutOfSpace(errno) ? ERROR_DISK_FULL : ERROR_CANTWRITE;
+LSTATUS UpdateHive(const HiveFile& file, const HiveChange& change) {
+    const Hive hive = file.hive;
+    if (file.folder.empty()) return ERROR_CANTWRITE;
+    if (LSTATUS made = MakeFolders(file.folder, FolderMode(file)); made != ERROR_SUCCESS)
+        return made;
+    UniqueFd lock(::open(HivePath(file, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lock) return WriteFailure(errno);
     while (::flock(lock.get(), LOCK_EX) != 0) {
         if (errno != EINTR) return ERROR_CANTWRITE;
     }
     // Under the lock the file is read afresh: the shared copy may be a moment old, and a
     // writer must change the very version it replaces.
-    std::string path = HivePath(hive, ".reg");
+    std::string path = HivePath(file, ".reg");
     std::string content;
     FileStamp stamp;
     LSTATUS status = ReadWhole(path, content, stamp);
@@ -362,10 +388,10 @@ LSTATUS UpdateHive(Hive hive, const HiveChange& change) {
     if (status != ERROR_SUCCESS || !changed) return status;
     std::string serialized = SerializeHive(*root, HiveName(hive));
     std::optional<FileStamp> written;
-    status = ReplaceHive(hive, serialized, written);
+    status = ReplaceHive(file, serialized, written);
     if (status != ERROR_SUCCESS || !written) return status;
     // Readers in this process take the new version without reading it back.
-    CachedHive& cache = CacheOf(hive);
+    CachedHive& cache = CacheOf(file);
     std::lock_guard<std::mutex> guard(cache.mutex);
     cache.filled = true;
     cache.path = path;
@@ -379,9 +405,49 @@ LSTATUS UpdateHive(Hive hive, const HiveChange& change) {
     return ERROR_SUCCESS;
 }
 
+bool MachineScope() {
+    const char* scope = std::getenv("PALISAR_REGISTRY_SCOPE");
+    return scope != nullptr && std::string_view(scope) == "machine";
+}
+
+std::vector<HiveFile> ReadOrder(Hive hive) {
+    std::vector<HiveFile> files;
+    if (hive != Hive::CurrentUser) {
+        for (const std::string& folder : MachineRegistryFolders()) {
+            files.push_back(HiveFile{hive, folder, files.size() + 1});
+        }
+        if (MachineScope()) return files;
+    }
+    files.push_back(HiveFile{hive, RegistryFolder(), 0});
+    return files;
+}
+
+HiveFile WriteTarget(Hive hive) {
+    if (hive != Hive::CurrentUser && MachineScope()) {
+        return HiveFile{hive, MachineRegistryFolders().front(), 1};
+    }
+    return HiveFile{hive, RegistryFolder(), 0};
+}
+
 }  // namespace platform::registry
 
 namespace platform {
+
+std::vector<std::string> MachineRegistryFolders() {
+    std::vector<std::string> folders;
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    std::string_view list = dirs != nullptr ? dirs : "";
+    while (!list.empty() && folders.size() < registry::kMaxMachineStores) {
+        const std::size_t colon = list.find(':');
+        const std::string_view entry = list.substr(0, colon);
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        // Relative entries are not folders of the machine's (the base directory rules).
+        if (entry.empty() || entry.front() != '/') continue;
+        folders.push_back(std::string(entry) + "/palisar/registry");
+    }
+    if (folders.empty()) folders.emplace_back("/etc/xdg/palisar/registry");
+    return folders;
+}
 
 std::string RegistryFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");

@@ -70,6 +70,7 @@ TEST(ScratchUser, PointsEveryUserFolderIntoItsOwnPrivateFolders) {
     const std::pair<const char*, fs::path> expected[] = {
         {"HOME", user.Home()},
         {"XDG_CONFIG_HOME", user.ConfigHome()},
+        {"XDG_CONFIG_DIRS", user.MachineConfig()},
         {"XDG_DATA_HOME", user.DataHome()},
         {"XDG_CACHE_HOME", user.CacheHome()},
         {"XDG_RUNTIME_DIR", user.RuntimeDir()},

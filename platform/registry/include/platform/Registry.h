@@ -7,22 +7,43 @@
 // platform's result codes: ERROR_FILE_NOT_FOUND for a missing key or value,
 // ERROR_MORE_DATA when a value does not fit the caller's buffer (nothing is copied then),
 // ERROR_NO_MORE_ITEMS at the end of an enumeration, ERROR_ACCESS_DENIED for an operation
-// the handle was not opened for, ERROR_BADDB for a damaged store file.
+// the handle was not opened for or a store the process may not write, ERROR_BADDB for a
+// damaged store file.
 // Key and value names compare case-insensitively and keep the case they were created with.
 //
 // Not kept: security descriptors, volatile keys, other value types, notifications,
-// remote registries. Every hive is per user on this platform.
+// remote registries.
 //
-// Storage: one human-readable text file per hive, <XDG_CONFIG_HOME or ~/.config>/palisar/
-// registry/<HIVE>.reg. A process parses a hive once and shares the parsed copy among its
-// readers until the file changes (a stat tells; a file changed in the last seconds is also
-// compared byte for byte), so reading an unchanged value reads no file. Writers hold an
-// exclusive lock on a lock file beside it across read-modify-write, so concurrent writers
-// in different processes lose no update; the file is replaced by writing a temporary file,
-// flushing it and renaming it, so a reader never sees half a file. A damaged file is never
-// overwritten: operations on that hive fail with ERROR_BADDB until someone repairs or
-// removes it (FindRegistryDamage names the file and line). A write that finds no space
-// fails with ERROR_DISK_FULL and leaves the old file.
+// Stores: HKEY_CURRENT_USER is the user's own. HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT are
+// the machine's, set up by its administrator and read-only for users: a read looks in the
+// machine-wide stores first (one per folder of XDG_CONFIG_DIRS, default /etc/xdg, in that
+// order, <folder>/palisar/registry/<HIVE>.reg), then in the user's store, so that a source
+// installation can register its own classes without the administrator. A key exists when
+// any store holds it; a value is read from the first store whose key holds it; the subkeys
+// of a key enumerate as the first store has them, followed by those only later stores have.
+// Changes (deletions among them) go to one store only, the user's, and reach nothing the
+// machine-wide stores hold: a key or value a machine-wide store holds stays in sight after
+// the user's copy is deleted, and deleting a key or value the user's store does not hold
+// is ERROR_FILE_NOT_FOUND. A process whose environment has PALISAR_REGISTRY_SCOPE=machine
+// (an administrator's registration: palisar-regsvr --machine) works on the machine instead:
+// it reads HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT from the machine-wide stores alone and
+// changes them in the first one, which needs the right to write that folder (root); without
+// it a change is ERROR_ACCESS_DENIED and the file stays as it was. HKEY_CURRENT_USER stays
+// the user's in either scope.
+//
+// Storage: one human-readable text file per hive and store; the user's store is
+// <XDG_CONFIG_HOME or ~/.config>/palisar/registry/<HIVE>.reg. A process parses a file once and
+// shares the parsed copy among its readers until the file changes (a stat tells; a file
+// changed in the last seconds is also compared byte for byte), so reading an unchanged value
+// reads no file. Writers hold an exclusive lock on a lock file beside it across
+// read-modify-write, so concurrent writers in different processes lose no update; the file
+// is replaced by writing a temporary file, flushing it and renaming it, so a reader never
+// sees half a file. A machine-wide store is written readable by every user (folders 0755,
+// files 0644), the user's private (0700, 0600). A damaged file is never overwritten:
+// operations on that hive fail with ERROR_BADDB until someone repairs or removes it
+// (FindRegistryDamage names the file and line); so does a machine-wide file that cannot be
+// read (ERROR_CANTREAD), rather than a hive read as if the machine had set nothing up. A
+// write that finds no space fails with ERROR_DISK_FULL and leaves the old file.
 //
 // File layout (UTF-8, one item a line, LF or CR LF; lines starting with ';' are comments):
 //
@@ -55,8 +76,8 @@
 // KEY_SET_VALUE, RegEnumKeyExA KEY_ENUMERATE_SUB_KEYS, RegCreateKeyExA KEY_CREATE_SUB_KEY
 // when it has a key to create, RegDeleteKeyA(key, "") KEY_DELETE, RegDeleteTreeA(key,
 // nullptr) KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_SET_VALUE. Opening a subkey and
-// deleting a named subkey need no right on the parent handle (every key is the user's own).
-// Predefined hive handles have every right.
+// deleting a named subkey need no right on the parent handle (the store decides what may
+// be written). Predefined hive handles have every right.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -64,6 +85,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct RegistryKeyHandle;
 using HKEY = RegistryKeyHandle*;
@@ -154,9 +176,12 @@ private:
 };
 
 namespace platform {
-// Folder that holds the hive files; follows XDG_CONFIG_HOME at every call, so tests can
-// point it at a scratch folder.
+// Folder that holds the user's hive files; follows XDG_CONFIG_HOME at every call, so tests
+// can point it at a scratch folder.
 std::string RegistryFolder();
+// The machine-wide stores' folders, most important first (XDG_CONFIG_DIRS at every call;
+// relative entries are skipped, and none at all means /etc/xdg).
+std::vector<std::string> MachineRegistryFolders();
 
 // Why the operations on a hive answer ERROR_BADDB: its file and the number (from 1) of the
 // first line that breaks the layout (a byte-order mark, a cut-off line, text after the
@@ -165,8 +190,9 @@ struct RegistryDamage {
     std::string file;
     std::size_t line = 0;
 };
-// The damage of the hive that key belongs to; nullopt while its file is whole or missing,
-// or for a handle that is not open.
+// The damage of the hive that key belongs to (the first damaged file among its stores, in
+// read order); nullopt while its files are whole or missing, or for a handle that is not
+// open.
 std::optional<RegistryDamage> FindRegistryDamage(HKEY key);
 // "the registry file PATH is damaged (line N)", for the programs' messages and logs.
 std::string DescribeRegistryDamage(const RegistryDamage& damage);

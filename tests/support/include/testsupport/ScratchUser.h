@@ -1,11 +1,14 @@
 // The scratch user environment of one test: for the life of the object HOME and the XDG
-// folders point into a fresh ScratchFolder, so the registry stand-in (XDG_CONFIG_HOME), the
-// settings document's default place (XDG_DATA_HOME), caches and the named events
-// (XDG_RUNTIME_DIR) are the test's own, never the real user's and never another test's, also
-// when ctest runs tests of several trees at once. When the object goes, the variables get
-// their previous values back (or are unset again) before the folder is removed.
+// folders point into a fresh ScratchFolder, so the registry stand-in (XDG_CONFIG_HOME, and
+// the machine-wide stores under XDG_CONFIG_DIRS), the settings document's default place
+// (XDG_DATA_HOME), caches and the named events (XDG_RUNTIME_DIR) are the test's own, never
+// the real user's or the machine's and never another test's, also when ctest runs tests of
+// several trees at once or the package is installed on the machine. When the object goes,
+// the variables get their previous values back (or are unset again) before the folder is
+// removed.
 //
-// Layout under Path(): home/ (HOME), config/ (XDG_CONFIG_HOME), data/ (XDG_DATA_HOME),
+// Layout under Path(): home/ (HOME), config/ (XDG_CONFIG_HOME), machine/ (XDG_CONFIG_DIRS,
+// the machine's configuration folder, empty until a test fills it), data/ (XDG_DATA_HOME),
 // cache/ (XDG_CACHE_HOME), runtime/ (XDG_RUNTIME_DIR). Every folder is 0700, as the named
 // events require of the runtime folder.
 //
@@ -36,6 +39,7 @@ public:
     const std::filesystem::path& Path() const { return folder_.Path(); }
     std::filesystem::path Home() const { return Path() / "home"; }
     std::filesystem::path ConfigHome() const { return Path() / "config"; }
+    std::filesystem::path MachineConfig() const { return Path() / "machine"; }
     std::filesystem::path DataHome() const { return Path() / "data"; }
     std::filesystem::path CacheHome() const { return Path() / "cache"; }
     std::filesystem::path RuntimeDir() const { return Path() / "runtime"; }

@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 
 #include <array>
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -46,6 +47,25 @@ bool LocationKeyExists() {
     UniqueHKey key;
     return RegOpenKeyExA(HKEY_CURRENT_USER, config::ConfigKey, 0, KEY_QUERY_VALUE, key.put()) ==
            ERROR_SUCCESS;
+}
+
+bool StoreMachineSettings(std::optional<std::string_view> location, std::optional<DWORD> lock) {
+    ::setenv("PALISAR_REGISTRY_SCOPE", "machine", 1);
+    UniqueHKey key;
+    bool ok = RegCreateKeyExA(HKEY_LOCAL_MACHINE, config::ConfigKey, KEY_ALL_ACCESS, key.put()) ==
+              ERROR_SUCCESS;
+    if (ok && location) {
+        const std::string text(*location);
+        ok = RegSetValueExA(key.get(), config::ConfigValueName, REG_SZ,
+                            reinterpret_cast<const BYTE*>(text.c_str()),
+                            static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+    }
+    if (ok && lock) {
+        ok = RegSetValueExA(key.get(), config::LockConfigValueName, REG_DWORD,
+                            reinterpret_cast<const BYTE*>(&*lock), sizeof(DWORD)) == ERROR_SUCCESS;
+    }
+    ::unsetenv("PALISAR_REGISTRY_SCOPE");
+    return ok;
 }
 
 }  // namespace testsupport

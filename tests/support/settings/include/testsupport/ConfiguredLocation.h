@@ -25,4 +25,10 @@ struct StoredLocation {
 std::optional<StoredLocation> ReadStoredLocation();
 bool LocationKeyExists();
 
+// The machine's settings as its administrator records them (in the machine scope, into the
+// first machine-wide store of XDG_CONFIG_DIRS, which a scratch user has as its own): the
+// machine's "config" (none: left out) and the "lockconfig" REG_DWORD (none: left out).
+// False when they cannot be written.
+bool StoreMachineSettings(std::optional<std::string_view> location, std::optional<DWORD> lock);
+
 }  // namespace testsupport
