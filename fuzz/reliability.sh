@@ -26,9 +26,10 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-mkdir -p "$scratch/config" "$scratch/runtime" "$scratch/doc"
+mkdir -p "$scratch/config" "$scratch/machine" "$scratch/runtime" "$scratch/doc"
 chmod 700 "$scratch" "$scratch/runtime"
-export XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/runtime HOME=$scratch
+export XDG_CONFIG_HOME=$scratch/config XDG_CONFIG_DIRS=$scratch/machine \
+    XDG_RUNTIME_DIR=$scratch/runtime HOME=$scratch
 # A killed process leaks by definition: no leak report.
 export ASAN_OPTIONS=detect_leaks=0
 failures=0

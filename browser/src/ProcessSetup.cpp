@@ -2,6 +2,9 @@
 
 #include "browser/EmptyScheme.h"
 
+#include <QLoggingCategory>
+#include <QString>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,8 +42,28 @@ void PrepareEngineEnvironment() {
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
 }
 
-void PrepareBrowserProcess() {
+bool DebugAsked() {
+    const char* debug = std::getenv("PALISAR_DEBUG");
+    return debug != nullptr && *debug != '\0' && std::string(debug) != "0";
+}
+
+void PrepareLogging(bool verbose) {
+    if (verbose || DebugAsked()) return;
+    // The engine's own log (Chromium's, on standard error) for fatal errors only.
+    const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    std::string flags = current ? current : "";
+    AddFlag(flags, "--log-level=3");
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+    // The engine's context dump at start is a Qt logging category. Rules set through the
+    // API give way to the user's own (QT_LOGGING_RULES, QT_LOGGING_CONF); the environment
+    // is read before main, when the first category is made, so it cannot be used here.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("qt.webenginecontext.debug=false\nqt.webenginecontext.info=false"));
+}
+
+void PrepareBrowserProcess(bool verbose) {
     PrepareEngineEnvironment();
+    PrepareLogging(verbose);
     RegisterEmptyScheme();
 }
 

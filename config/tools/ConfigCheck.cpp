@@ -10,12 +10,17 @@
 
 int main(int argc, char** argv) {
     const palisar::ProgramInfo configcheck{
-        "palisar-configcheck", "",
-        "Says which settings document is configured for this user and whether it loads and\n"
-        "validates, the way every program finds it: the user's own location, else the\n"
-        "machine's (the machine's first when its administrator locked it).\n"
-        "Exit status: 0 when it is valid, 1 when none is configured or it is not valid."};
-    if (const auto status = palisar::HandleStandardOptions(argc, argv, configcheck)) return *status;
+        .name = "palisar-configcheck",
+        .usage = "",
+        .text =
+            "Says which settings document is configured for this user and whether it loads and\n"
+            "validates, the way every program finds it: the user's own location, else the\n"
+            "machine's (the machine's first when its administrator locked it).\n"
+            "It takes no arguments.\n"
+            "Exit status: 0 when it is valid, 1 when none is configured or it is not valid, 2 for\n"
+            "a command line with arguments."};
+    palisar::CommandLine line;
+    if (const auto status = palisar::ReadCommandLine(argc, argv, configcheck, line)) return *status;
     std::string location;
     config::LocationSource source = config::LocationSource::User;
     if (const platform::Result<void> configured = config::ConfiguredLocation(location, &source);

@@ -160,4 +160,39 @@ TEST_F(RegistrationTest, RegsvrReportsFailures) {
     EXPECT_EQ(Regsvr({kLibrary}), 1);
 }
 
+// An administrator's registration (--machine) goes to the machine-wide store that every
+// user reads, not to the administrator's own; a user's store with nothing in it then finds
+// the class and its helper entry, and --machine /u takes them away again.
+TEST_F(RegistrationTest, MachineWideRegistrationIsFoundByEveryUserAndRemovedAgain) {
+    const auto machine = scratch_.MachineConfig() / "palisar" / "registry";
+    ASSERT_EQ(Regsvr({"--machine", kLibrary}), 0);
+    EXPECT_TRUE(std::filesystem::exists(machine / "HKEY_CLASSES_ROOT.reg"));
+    EXPECT_TRUE(std::filesystem::exists(machine / "HKEY_LOCAL_MACHINE.reg"));
+    EXPECT_EQ(HiveFile("HKEY_CLASSES_ROOT.reg"), "");
+    EXPECT_EQ(HiveFile("HKEY_LOCAL_MACHINE.reg"), "");
+    EXPECT_EQ(Value(HKEY_CLASSES_ROOT, "CLSID\\" + kClass + "\\InprocServer32"), kLibrary);
+    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, filter::BrowserHelperKeyPath()), "Palisar");
+
+    // A user's own registration of another copy does not hide the machine's: the machine's
+    // library is the one browsers load. Unregistering it takes only the user's entries.
+    const std::string copy = (scratch_.Path() / "libpalisar-copy.so").string();
+    std::filesystem::copy_file(kLibrary, copy);
+    ASSERT_EQ(Regsvr({copy}), 0);
+    EXPECT_NE(HiveFile("HKEY_CLASSES_ROOT.reg"), "");
+    EXPECT_EQ(Value(HKEY_CLASSES_ROOT, "CLSID\\" + kClass + "\\InprocServer32"), kLibrary);
+    ASSERT_EQ(Regsvr({"/u", copy}), 0);
+    EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, filter::BrowserHelperKeyPath()), "Palisar");
+
+    ASSERT_EQ(Regsvr({"--machine", "/u", kLibrary}), 0);
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "CLSID\\" + kClass));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, filter::BrowserHelperKeyPath()));
+}
+
+TEST_F(RegistrationTest, RegsvrRefusesWhatItDoesNotTake) {
+    EXPECT_EQ(Regsvr({"--bogus", kLibrary}), 2);
+    EXPECT_EQ(Regsvr({kLibrary, kLibrary}), 2);
+    EXPECT_EQ(Regsvr({"--machine"}), 2);
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "CLSID\\" + kClass));
+}
+
 }  // namespace

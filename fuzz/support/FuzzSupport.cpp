@@ -41,8 +41,11 @@ const std::string& ScratchFolder() {
 
 void UseScratchHome() {
     const std::string& folder = ScratchFolder();
-    for (const char* part : {"/config", "/runtime"}) ::mkdir((folder + part).c_str(), 0700);
+    for (const char* part : {"/config", "/machine", "/runtime"})
+        ::mkdir((folder + part).c_str(), 0700);
     ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    // The machine-wide registry stores too, so an installed package's are never read.
+    ::setenv("XDG_CONFIG_DIRS", (folder + "/machine").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
     ::setenv("HOME", folder.c_str(), 1);
 }

@@ -26,7 +26,7 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
 // A fresh 0700 folder for this process (under /dev/shm when there is one, so file work
 // costs no disk), removed when the process ends. Made on first use.
 const std::string& ScratchFolder();
-// Points XDG_CONFIG_HOME, XDG_RUNTIME_DIR and HOME into the scratch folder.
+// Points XDG_CONFIG_HOME, XDG_CONFIG_DIRS, XDG_RUNTIME_DIR and HOME into the scratch folder.
 void UseScratchHome();
 
 // Writes bytes to path, replacing it; false on failure.

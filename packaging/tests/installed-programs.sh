@@ -5,7 +5,7 @@
 #   - the installed Quillet finds its tips (the start-up tip opens) and its help
 #     (Help > Contents hands the installed index to the user's opener);
 #   - the installed browser loads the installed filter (registered by palisar-setup-user
-#     with regsvr; without a settings document the filter says so and closes the window),
+#     with palisar-regsvr; without a settings document the filter says so and closes the window),
 #     and with the prepared default document it shows pages.
 #   installed-programs.sh BUILD_DIR
 set -euo pipefail
@@ -27,6 +27,7 @@ data="$root/usr/share/palisar"
 # A user of our own: registry store, runtime folder, data folder, and an opener that only
 # writes down what it was asked to open.
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
+export XDG_CONFIG_DIRS="$scratch/machine"
 export XDG_DATA_HOME="$scratch/home/.local/share" XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$scratch/opener"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -40,16 +41,17 @@ unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION
 export QT_QPA_PLATFORM=xcb
 
 # --- the programs and their options ------------------------------------------------------
-for program in palisar-browser quillet tandrel regsvr palisar-configcheck palisar-setup-user; do
-    [ -x "$bin/$program" ] || fail "$program is not installed in bin/"
-    out=$("$bin/$program" --version) || fail "$program --version failed"
-    [ "$out" = "$program (Palisar) 2.0" ] || fail "$program --version said: $out"
+for program in bin/palisar-browser bin/quillet bin/tandrel bin/palisar-regsvr \
+    bin/palisar-configcheck bin/palisar-setup-user sbin/palisar-setup-machine; do
+    [ -x "$root/usr/$program" ] || fail "$program is not installed"
+    out=$("$root/usr/$program" --version) || fail "$program --version failed"
+    [ "$out" = "${program#*/} (Palisar) 2.0" ] || fail "$program --version said: $out"
 done
 for program in quillet tandrel; do
     "$bin/$program" --help | grep -q "^Usage: $program" || fail "$program --help"
 done
-[ -f "$root/usr/lib/libpalisar.so" ] || ls "$root"/usr/lib*/libpalisar.so > /dev/null ||
-    fail "libpalisar.so is not installed"
+library=$(find "$root/usr/lib" -path '*/palisar/libpalisar.so' | head -n 1)
+[ -n "$library" ] || fail "libpalisar.so is not installed in its private folder"
 for entry in quillet tandrel palisar-browser; do
     desktop-file-validate "$root/usr/share/applications/$entry.desktop" ||
         fail "$entry.desktop does not validate"
@@ -114,7 +116,7 @@ grep -qxF "file://$data/help/index.html" "$scratch/opened" ||
 kill "${pids[-1]}"
 
 # --- the installed browser loads the installed filter -------------------------------------
-"$bin/regsvr" "$(readlink -f "$root"/usr/lib*/libpalisar.so | head -n 1)" > /dev/null
+"$bin/palisar-regsvr" "$(readlink -f "$library")" > /dev/null
 grep -qF "$root/usr/lib" "$XDG_CONFIG_HOME/palisar/registry/"*.reg ||
     fail "the registry does not name the installed library"
 page="$scratch/page.html"

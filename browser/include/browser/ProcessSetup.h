@@ -8,7 +8,13 @@ namespace browser {
 // platform there is no GPU to use. Flags the caller already set are kept.
 void PrepareEngineEnvironment();
 
-// PrepareEngineEnvironment plus the browser's URL scheme registration.
-void PrepareBrowserProcess();
+// The engine's and Qt's own logging: quiet (no context dump at start, the engine's log
+// only for fatal errors) unless `verbose` or the environment's PALISAR_DEBUG (set and not
+// "0") asks for it. Logging rules and flags the caller already set are kept.
+void PrepareLogging(bool verbose);
+
+// PrepareEngineEnvironment, PrepareLogging(verbose) and the browser's URL scheme
+// registration.
+void PrepareBrowserProcess(bool verbose = false);
 
 }  // namespace browser

@@ -153,6 +153,7 @@ TEST_P(StartWithoutDisplayTest, EndsWithItsStatusForAWindowThatCannotBeCreated) 
     std::map<std::string, std::string> variables = {
         {"HOME", home_.string()},
         {"XDG_CONFIG_HOME", (home_ / "config").string()},
+        {"XDG_CONFIG_DIRS", (home_ / "machine").string()},
         {"XDG_DATA_HOME", (home_ / "data").string()},
         {"XDG_RUNTIME_DIR", home_.string()},
         {"PATH", "/usr/bin:/bin"},
