@@ -483,7 +483,8 @@ void EditorFrame::OnCommand(int id) {
 void EditorFrame::NewInstance() { StartAnotherInstance(); }
 
 const std::vector<std::filesystem::path>& EditorFrame::ProgramFileFolders() const {
-    static const std::vector<std::filesystem::path> installed = editor::ProgramFileFolders();
+    static const std::vector<std::filesystem::path> installed =
+        editor::ProgramFileFolders(DataFolders());
     return options_.programFileFolders.empty() ? installed : options_.programFileFolders;
 }
 

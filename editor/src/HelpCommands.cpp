@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QStandardPaths>
+#include <QString>
 #include <QUrl>
 
 #include "editor/BuildSettings.h"
@@ -97,6 +99,15 @@ INT_PTR AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> DataFolders() {
+    std::vector<std::filesystem::path> folders;
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        folders.push_back(std::filesystem::path(folder.toStdString()) / "palisar");
+    }
+    return folders;
+}
 
 void ShowHelp(const std::vector<std::filesystem::path>& folders) {
     const std::optional<std::filesystem::path> index = FindProgramFile(kHelpIndex, folders);

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -320,6 +324,37 @@ TEST_F(TipsFixture, ContentsOpensTheIndexBesideTheProgramThenInTheDataFolder) {
     EXPECT_EQ(opened[0],
               QUrl::fromLocalFile(QString::fromStdString(File("share/help/index.html"))));
     EXPECT_EQ(opened[1], QUrl::fromLocalFile(QString::fromStdString(File("bin/help/index.html"))));
+}
+
+// The data folders follow XDG_DATA_HOME and XDG_DATA_DIRS, as an administrator or a desktop
+// sets them; and the help found there is the one Contents opens.
+TEST_F(TipsFixture, TheDataFoldersAreTheUsersAndTheSystemsAsTheEnvironmentNamesThem) {
+    const char* before = std::getenv("XDG_DATA_DIRS");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("XDG_DATA_DIRS", (File("system1") + ":" + File("system2")).c_str(), 1);
+    const std::vector<std::filesystem::path> folders = DataFolders();
+    if (saved)
+        ::setenv("XDG_DATA_DIRS", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_DIRS");
+    const std::vector<std::filesystem::path> expected = {user_.DataHome() / "palisar",
+                                                         folder_ / "system1" / "palisar",
+                                                         folder_ / "system2" / "palisar"};
+    EXPECT_EQ(folders, expected);
+
+    std::filesystem::create_directories(folder_ / "system2" / "palisar" / "help");
+    WriteFile("system2/palisar/help/index.html", "<p>system</p>");
+    CreateConfigKey();
+    ASSERT_TRUE(StoreTipsAtStartup(false));
+    EditorFrame::Options options;
+    options.programFileFolders = folders;
+    StartFrame(std::move(options));
+    Frame().OnCommand(ID_HELP);
+    const std::vector<QUrl> opened = platform::qt::RecordedShellOpens();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0],
+              QUrl::fromLocalFile(QString::fromStdString(File("system2/palisar/help/index.html"))));
 }
 
 TEST_F(TipsFixture, OnTheWebOpensTheSiteAddress) {

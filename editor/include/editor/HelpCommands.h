@@ -2,8 +2,8 @@
 // for HTML), On the Web (the maker's site), Tip of the Day and About.
 //
 // The help pages and the tips file are looked for beside the program first, then in the
-// installed data folder (ProgramFiles.h); the folders are passed in so tests can give
-// their own.
+// data folders, then in the installed data folder (ProgramFiles.h); the folders are passed
+// in so tests can give their own.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +18,11 @@ namespace editor {
 // The index page of the help, relative to a folder of the program's files.
 inline constexpr char kHelpIndex[] = "help/index.html";
 inline constexpr char kTipsFileName[] = "Tips.tip";
+
+// palisar/ in each of the user's and the system's data folders, as QStandardPaths names
+// them: $XDG_DATA_HOME (~/.local/share), then every folder of $XDG_DATA_DIRS
+// (/usr/local/share:/usr/share), at every call.
+std::vector<std::filesystem::path> DataFolders();
 
 // ID_HELP: opens the first help index found; nothing happens without one.
 void ShowHelp(const std::vector<std::filesystem::path>& folders);

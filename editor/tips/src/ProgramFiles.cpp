@@ -1,5 +1,6 @@
 #include "editor/ProgramFiles.h"
 
+#include <algorithm>
 #include <system_error>
 
 #ifndef QUILLET_DATA_FROM_PROGRAM
@@ -19,10 +20,22 @@ std::filesystem::path DataFolderFor(const std::filesystem::path& programFolder) 
     return (programFolder / QUILLET_DATA_FROM_PROGRAM).lexically_normal();
 }
 
-std::vector<std::filesystem::path> ProgramFileFolders() {
+std::vector<std::filesystem::path> ProgramFileFolders(
+    const std::vector<std::filesystem::path>& dataFolders) {
     const std::filesystem::path folder = ProgramFolder();
-    if (folder.empty()) return {};
-    return {folder, DataFolderFor(folder)};
+    std::vector<std::filesystem::path> candidates;
+    if (!folder.empty()) candidates.push_back(folder);
+    candidates.insert(candidates.end(), dataFolders.begin(), dataFolders.end());
+    if (!folder.empty()) candidates.push_back(DataFolderFor(folder));
+    std::vector<std::filesystem::path> folders;
+    for (const std::filesystem::path& candidate : candidates) {
+        std::filesystem::path normal = candidate.lexically_normal();
+        // "share/palisar/" and "share/palisar" are one folder.
+        if (normal.has_relative_path() && normal.filename().empty()) normal = normal.parent_path();
+        if (std::find(folders.begin(), folders.end(), normal) == folders.end())
+            folders.push_back(normal);
+    }
+    return folders;
 }
 
 std::optional<std::filesystem::path> FindProgramFile(

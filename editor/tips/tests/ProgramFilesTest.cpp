@@ -21,6 +21,17 @@ TEST(ProgramFilesTest, TheProgramFolderHoldsThisTest) {
     EXPECT_EQ(folders[1], DataFolderFor(folder));
 }
 
+TEST(ProgramFilesTest, TheDataFoldersComeBetweenTheProgramAndItsInstallationOnceEach) {
+    const std::filesystem::path folder = ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::vector<std::filesystem::path> folders =
+        ProgramFileFolders({"/home/u/.local/share/palisar", "/usr/local/share/palisar/",
+                            DataFolderFor(folder), "/usr/local/share/./palisar"});
+    const std::vector<std::filesystem::path> expected = {
+        folder, "/home/u/.local/share/palisar", "/usr/local/share/palisar", DataFolderFor(folder)};
+    EXPECT_EQ(folders, expected);
+}
+
 TEST(ProgramFilesTest, TheDataFolderIsTheInstalledOneSeenFromBin) {
     // Whatever the prefix: <prefix>/bin -> <prefix>/share/palisar.
     EXPECT_EQ(DataFolderFor("/opt/scratch/usr/bin"),
