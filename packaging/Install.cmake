@@ -216,9 +216,11 @@ if(TARGET quillet)
         CONFIGCHECK_PATH="$<TARGET_FILE:palisar-configcheck>"
         PREPARE_SETTINGS_PATH="$<TARGET_FILE:palisar-prepare-settings>"
         SETUP_USER_PATH="${_generated}/palisar-setup-user"
-        SETUP_MACHINE_PATH="${_generated}/palisar-setup-machine")
+        SETUP_MACHINE_PATH="${_generated}/palisar-setup-machine"
+        NATIVE_HOST_PATH="$<TARGET_FILE:palisar-native-host>")
     add_dependencies(palisar_program_options_tests palisar-browser quillet tandrel regsvr
-                     palisar-regsvr palisar-configcheck palisar-prepare-settings)
+                     palisar-regsvr palisar-configcheck palisar-prepare-settings
+                     palisar-native-host)
 endif()
 
 # The Debian package: built from the release tree, checked by lintian and the validators,

@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramRow{"palisar-configcheck", CONFIGCHECK_PATH},
                       ProgramRow{"palisar-prepare-settings", PREPARE_SETTINGS_PATH},
                       ProgramRow{"palisar-setup-user", SETUP_USER_PATH},
-                      ProgramRow{"palisar-setup-machine", SETUP_MACHINE_PATH}),
+                      ProgramRow{"palisar-setup-machine", SETUP_MACHINE_PATH},
+                      ProgramRow{"palisar-native-host", NATIVE_HOST_PATH}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& c : name) {
