@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   1. the normal build, all tests (the format check among them), then clang-tidy over its
+#   1. the normal build, all tests (the format check among them, and the Debian package's
+#      check, which builds the package from the release tree), then clang-tidy over its
 #      compile database;
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer, all tests but the browser end-to-end ones;
 #   3. ThreadSanitizer, the concurrency tests;
