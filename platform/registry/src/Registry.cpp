@@ -90,12 +90,23 @@ RegKey* HandleKey(RegKey& root, const RegistryKeyHandle& handle) {
 
 // A hive as its readers see it: the trees of the stores a read consults, most important
 // first (platform::registry::ReadOrder).
-using Layers = std::vector<std::shared_ptr<const RegKey>>;
+using Layers = platform::registry::PerStore<std::shared_ptr<const RegKey>>;
+// The keys of one path in the stores that hold it, most important first.
+using LayerKeys = platform::registry::PerStore<const RegKey*>;
 
 // Loads the hive's stores; a store that fails (damaged, unreadable) fails the whole view.
 // `except`, when given, leaves out that store (the one a writer reads afresh itself).
 LSTATUS LoadLayers(Hive hive, Layers& layers, const HiveFile* except = nullptr) {
-    layers.clear();
+    layers = Layers();
+    // The user's own hive has one store: the polls of its values take no detour.
+    if (hive == Hive::CurrentUser) {
+        if (except != nullptr) return ERROR_SUCCESS;
+        std::shared_ptr<const RegKey> root;
+        const LSTATUS status =
+            platform::registry::LoadHive(platform::registry::WriteTarget(hive), root);
+        if (status == ERROR_SUCCESS) layers.push_back(std::move(root));
+        return status;
+    }
     for (const HiveFile& file : platform::registry::ReadOrder(hive)) {
         if (except != nullptr && file.slot == except->slot) continue;
         std::shared_ptr<const RegKey> root;
@@ -107,8 +118,8 @@ LSTATUS LoadLayers(Hive hive, Layers& layers, const HiveFile* except = nullptr) 
 }
 
 // The key at `path` in each store that holds it, most important first; empty when none does.
-std::vector<const RegKey*> KeysAt(const Layers& layers, const std::vector<std::string>& path) {
-    std::vector<const RegKey*> keys;
+LayerKeys KeysAt(const Layers& layers, const std::vector<std::string>& path) {
+    LayerKeys keys;
     for (const auto& root : layers) {
         if (const RegKey* key = platform::registry::FindKey(*root, path)) keys.push_back(key);
     }
@@ -170,19 +181,19 @@ LSTATUS RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM access
     Layers layers;
     status = LoadLayers(target.handle.hive, layers);
     if (status != ERROR_SUCCESS) return status;
-    std::vector<const RegKey*> current = KeysAt(layers, target.handle.path);
+    LayerKeys current = KeysAt(layers, target.handle.path);
     if (current.empty()) return ERROR_KEY_DELETED;
     // Each step is the key of every store that has it below the step before; its name is
     // the one the most important of them gave it.
     std::vector<const RegKey*> chain;
     for (const auto& step : target.steps) {
-        std::vector<const RegKey*> next;
+        LayerKeys next;
         for (const RegKey* key : current) {
             if (const RegKey* found = key->FindSubkey(step)) next.push_back(found);
         }
         if (next.empty()) return ERROR_FILE_NOT_FOUND;
         chain.push_back(next.front());
-        current = std::move(next);
+        current = next;
     }
     return OpenedKey(target.handle, chain, access, result);
 }
@@ -208,9 +219,9 @@ LSTATUS RegCreateKeyExA(HKEY key, const char* subKey, REGSAM access, HKEY* resul
         created = false;
         RegKey* current = WritableKey(root, target.handle, others, changed);
         if (current == nullptr) return ERROR_KEY_DELETED;
-        std::vector<const RegKey*> elsewhere = KeysAt(others, target.handle.path);
+        LayerKeys elsewhere = KeysAt(others, target.handle.path);
         for (const auto& step : target.steps) {
-            std::vector<const RegKey*> below;
+            LayerKeys below;
             for (const RegKey* key : elsewhere) {
                 if (const RegKey* found = key->FindSubkey(step)) below.push_back(found);
             }
@@ -226,7 +237,7 @@ LSTATUS RegCreateKeyExA(HKEY key, const char* subKey, REGSAM access, HKEY* resul
             }
             names.push_back(next->Name());
             current = next;
-            elsewhere = std::move(below);
+            elsewhere = below;
         }
         return ERROR_SUCCESS;
     });
@@ -256,7 +267,7 @@ LSTATUS RegQueryValueExA(HKEY key, const char* valueName, DWORD* type, BYTE* dat
     Layers layers;
     status = LoadLayers(target.handle.hive, layers);
     if (status != ERROR_SUCCESS) return status;
-    const std::vector<const RegKey*> keys = KeysAt(layers, target.handle.path);
+    const LayerKeys keys = KeysAt(layers, target.handle.path);
     if (keys.empty()) return ERROR_KEY_DELETED;
     const RegValue* value = nullptr;
     for (const RegKey* key : keys) {
@@ -428,7 +439,7 @@ LSTATUS RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize) {
     Layers layers;
     status = LoadLayers(target.handle.hive, layers);
     if (status != ERROR_SUCCESS) return status;
-    const std::vector<const RegKey*> keys = KeysAt(layers, target.handle.path);
+    const LayerKeys keys = KeysAt(layers, target.handle.path);
     if (keys.empty()) return ERROR_KEY_DELETED;
     // The first store's subkeys, then each later store's that no store before it has.
     const std::string* listed = nullptr;

@@ -410,8 +410,8 @@ bool MachineScope() {
     return scope != nullptr && std::string_view(scope) == "machine";
 }
 
-std::vector<HiveFile> ReadOrder(Hive hive) {
-    std::vector<HiveFile> files;
+PerStore<HiveFile> ReadOrder(Hive hive) {
+    PerStore<HiveFile> files;
     if (hive != Hive::CurrentUser) {
         for (const std::string& folder : MachineRegistryFolders()) {
             files.push_back(HiveFile{hive, folder, files.size() + 1});

@@ -14,11 +14,12 @@
 #include "RegistryTree.h"
 #include "platform/WinTypes.h"
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace platform::registry {
 
@@ -38,13 +39,35 @@ struct HiveFile {
     bool Machine() const { return slot != 0; }
 };
 
+// One item per store a hive is read from, at most kMaxMachineStores + 1 of them, kept in
+// place: a registry read makes no allocation for the list of its stores.
+template <typename T>
+class PerStore {
+public:
+    static constexpr std::size_t kCapacity = kMaxMachineStores + 1;
+
+    void push_back(T item) {
+        if (size_ < kCapacity) items_[size_++] = std::move(item);
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& front() const { return items_[0]; }
+    const T& operator[](std::size_t i) const { return items_[i]; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + size_; }
+
+private:
+    std::array<T, kCapacity> items_{};
+    std::size_t size_ = 0;
+};
+
 // Whether this process changes the machine-wide store: PALISAR_REGISTRY_SCOPE is "machine".
 bool MachineScope();
 
 // The files a read of the hive consults, most important first: for HKEY_LOCAL_MACHINE and
 // HKEY_CLASSES_ROOT every machine-wide store, then (outside the machine scope) the user's;
 // for HKEY_CURRENT_USER the user's alone.
-std::vector<HiveFile> ReadOrder(Hive hive);
+PerStore<HiveFile> ReadOrder(Hive hive);
 // The file that changes of the hive go to: the user's, or in the machine scope the first
 // machine-wide store for HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT.
 HiveFile WriteTarget(Hive hive);

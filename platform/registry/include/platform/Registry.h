@@ -16,12 +16,12 @@
 //
 // Stores: HKEY_CURRENT_USER is the user's own. HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT are
 // the machine's, set up by its administrator and read-only for users: a read looks in the
-// machine-wide stores first (one per folder of XDG_CONFIG_DIRS, default /etc/xdg, in that
-// order, <folder>/palisar/registry/<HIVE>.reg), then in the user's store, so that a source
-// installation can register its own classes without the administrator. A key exists when
-// any store holds it; a value is read from the first store whose key holds it; the subkeys
-// of a key enumerate as the first store has them, followed by those only later stores have.
-// Changes (deletions among them) go to one store only, the user's, and reach nothing the
+// machine-wide stores first (one per folder of XDG_CONFIG_DIRS, the first eight, default
+// /etc/xdg, in that order, <folder>/palisar/registry/<HIVE>.reg), then in the user's store,
+// so that a source installation can register its own classes without the administrator.
+// A key exists when any store holds it; a value is read from the first store whose key holds it;
+// the subkeys of a key enumerate as the first store has them, followed by those only later stores
+// have. Changes (deletions among them) go to one store only, the user's, and reach nothing the
 // machine-wide stores hold: a key or value a machine-wide store holds stays in sight after
 // the user's copy is deleted, and deleting a key or value the user's store does not hold
 // is ERROR_FILE_NOT_FOUND. A process whose environment has PALISAR_REGISTRY_SCOPE=machine
