@@ -42,11 +42,23 @@ platform::Result<void> ConfigDocument::Load(std::string_view newLocation) {
     return platform::Ok();
 }
 
+platform::Result<void> ConfigDocument::LoadStored(std::string_view stored) {
+    std::string normalized(stored);
+    NormalizeLocation(normalized);
+    platform::Result<void> loaded = Load(normalized);
+    // Only a server's "no" to the slashed form is worth a second try: a document that came
+    // back and failed to parse or validate, or a server that could not be reached, would
+    // answer the same again.
+    if (!loaded && loaded.error().HttpStatus() >= 400 && normalized != stored) {
+        return Load(stored);
+    }
+    return loaded;
+}
+
 platform::Result<void> ConfigDocument::LoadConfigured() {
     std::string configured;
     if (auto found = ConfiguredLocation(configured); !found) return found;
-    NormalizeLocation(configured);
-    if (auto loaded = Load(configured); !loaded) return loaded;
+    if (auto loaded = LoadStored(configured); !loaded) return loaded;
     modified = 0;
     return platform::Ok();
 }

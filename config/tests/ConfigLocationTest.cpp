@@ -229,6 +229,29 @@ TEST_F(ConfigLocationTest, HttpLocationIsLoadedWithTheSlashAppended) {
     EXPECT_EQ(typedDoc.DisplayName(), std::optional<std::string>("palisar.xml"));
 }
 
+TEST_F(ConfigLocationTest, AFileUrlWhoseServerRefusesTheSlashIsLoadedAsStored) {
+    testsupport::LoopbackHttpServer server;
+    ASSERT_TRUE(server.IsRunning());
+    server.Serve("/cfg/palisar.xml", std::string(config::DefaultDocumentText()));
+    const std::string stored = server.Url("/cfg/palisar.xml");
+    StoreLocation(stored);
+    config::ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadConfigured());
+    EXPECT_EQ(server.RequestCount("/cfg/palisar.xml/"), 1u) << "the slashed form first";
+    EXPECT_EQ(server.RequestCount("/cfg/palisar.xml"), 1u);
+    EXPECT_EQ(doc.Location(), stored);
+    EXPECT_EQ(doc.DisplayName(), std::optional<std::string>("palisar.xml"));
+
+    // Refused both ways: the cause is the one for the text as stored.
+    const std::string gone = server.Url("/cfg/gone.xml");
+    StoreLocation(gone);
+    const platform::Result<void> failed = doc.LoadConfigured();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().Message(), gone + ": HTTP 404");
+    EXPECT_EQ(failed.error().HttpStatus(), 404);
+    EXPECT_EQ(doc.Location(), stored) << "a failed load changes nothing";
+}
+
 TEST_F(ConfigLocationTest, HttpErrorsAndInvalidDocumentsFailToLoad) {
     testsupport::LoopbackHttpServer server;
     ASSERT_TRUE(server.IsRunning());

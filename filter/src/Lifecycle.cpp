@@ -117,11 +117,13 @@ void Main::AttachBrowser(IUnknown* site) {
 
 void Main::StartupGate(IUnknown* site) {
     if (const platform::Result<void> loaded = settings_.LoadSettings(); !loaded) {
-        // The user sees the fixed text; the cause goes to the program's log.
+        // The box keeps its fixed text and shows the cause (the location and why) under it;
+        // the cause goes to the program's log as well.
         std::fprintf(stderr, "palisar: settings not loaded: %s\n",
                      loaded.error().Message().c_str());
         // "Errro": as shipped.
-        MessageBoxA(nullptr, "Config file for Palisar is invalid or not found", "Errro", MB_OK);
+        MessageBoxDetailA(nullptr, "Config file for Palisar is invalid or not found",
+                          loaded.error().Message().c_str(), "Errro", MB_OK);
         QuitBrowser(site);
         return;
     }

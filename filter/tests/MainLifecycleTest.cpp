@@ -143,10 +143,11 @@ TEST_F(MainLifecycleTest, TheCauseOfAFailedFirstLoadGoesToStandardError) {
     testing::internal::CaptureStderr();
     const auto first = harness_.OpenWindow();
     const std::string log = testing::internal::GetCapturedStderr();
-    // The box keeps its text; the log says why.
+    // The box keeps its text and shows why under it; the log says why too.
     ASSERT_EQ(harness_.host.MessageBoxes().size(), 1u);
     EXPECT_EQ(harness_.host.MessageBoxes()[0].text,
               "Config file for Palisar is invalid or not found");
+    EXPECT_EQ(harness_.host.MessageBoxes()[0].detail, "no settings document is configured");
     EXPECT_NE(log.find("palisar: settings not loaded: no settings document is configured"),
               std::string::npos)
         << log;
@@ -157,6 +158,8 @@ TEST_F(MainLifecycleTest, InvalidDocumentIsReportedLikeAMissingOne) {
     ASSERT_TRUE(testsupport::StoreLocation(path));
     const auto first = harness_.OpenWindow();
     ASSERT_EQ(harness_.host.MessageBoxes().size(), 1u);
+    EXPECT_EQ(harness_.host.MessageBoxes()[0].detail,
+              path + ": missing element Palisar/general/mode");
     EXPECT_EQ(first->QuitCount(), 1);
 }
 

@@ -19,12 +19,12 @@ bool ReadStoredLocation(std::string& location) {
     return static_cast<bool>(config::UserLocation(location));
 }
 
-bool IsValidConfigLocation(std::string_view location) {
+platform::Result<void> CheckConfigLocation(std::string_view location) {
     config::ConfigDocument document;
-    // Load validates too. The dialog shows its fixed message; the log says why.
-    const platform::Result<void> loaded = document.Load(location);
+    // The load validates too. The log says why as well: the dialog's box may be gone unread.
+    platform::Result<void> loaded = document.LoadStored(location);
     if (!loaded) platform::LogFailure("not a settings document", loaded.error());
-    return static_cast<bool>(loaded);
+    return loaded;
 }
 
 bool StoreLocation(std::string_view location) {

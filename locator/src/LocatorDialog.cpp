@@ -111,9 +111,9 @@ void LocatorDialog::OnOk() {
     std::array<char, kLocationFieldChars + 1> text{};
     GetDlgItemTextA(dialog_, IDC_LOCATION, text.data(), static_cast<int>(text.size()));
     const std::string location(text.data());
-    if (!IsValidConfigLocation(location)) {
+    if (const platform::Result<void> checked = CheckConfigLocation(location); !checked) {
         wait.Restore();
-        ShowInvalidLocation();
+        ShowInvalidLocation(checked.error());
         return;
     }
     // A key that cannot be opened (or written) keeps the dialog open with nothing stored.
@@ -131,10 +131,10 @@ void LocatorDialog::OnBrowse() {
         platform::qt::GetOpenFileName(platform::qt::WidgetFor(dialog_), options);
     if (!chosen) return;
     const std::string path = chosen->toStdString();
-    if (IsValidConfigLocation(path)) {
+    if (const platform::Result<void> checked = CheckConfigLocation(path); checked) {
         SetDlgItemTextA(dialog_, IDC_LOCATION, path.c_str());
     } else {
-        ShowInvalidLocation();
+        ShowInvalidLocation(checked.error());
     }
 }
 
@@ -166,9 +166,10 @@ void LocatorDialog::OnActivateApp(bool active) {
     SetFocus(GetDlgItem(dialog_, IDC_LOCATION));
 }
 
-void LocatorDialog::ShowInvalidLocation() {
-    MessageBoxA(dialog_, LoadLocatorString(IDS_INVALID_CONFIG), LoadLocatorString(IDS_ERROR),
-                MB_ICONERROR);
+void LocatorDialog::ShowInvalidLocation(const platform::Error& cause) {
+    // The fixed message stays the box's text; the cause for the location tried is its detail.
+    MessageBoxDetailA(dialog_, LoadLocatorString(IDS_INVALID_CONFIG), cause.Message().c_str(),
+                      LoadLocatorString(IDS_ERROR), MB_ICONERROR);
 }
 
 int RunLocator(BrowserLauncher& launcher) {

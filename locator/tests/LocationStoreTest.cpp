@@ -62,18 +62,18 @@ TEST_F(LocationStoreTest, ALongerStoredValueReadsAsMissing) {
 
 TEST_F(LocationStoreTest, ChecksDocumentsByTheirRequiredElements) {
     const std::string valid = SaveDefaultDocument("palisar.xml");
-    EXPECT_TRUE(locator::IsValidConfigLocation(valid));
+    EXPECT_TRUE(locator::CheckConfigLocation(valid));
     EXPECT_FALSE(
-        locator::IsValidConfigLocation(WriteFile("noselfmode.xml", DocumentWithoutSelfMode())));
-    EXPECT_FALSE(locator::IsValidConfigLocation(WriteFile("notxml.xml", "Palisar")));
-    EXPECT_FALSE(locator::IsValidConfigLocation(""));
-    EXPECT_FALSE(locator::IsValidConfigLocation(File("missing.xml").string()));
+        locator::CheckConfigLocation(WriteFile("noselfmode.xml", DocumentWithoutSelfMode())));
+    EXPECT_FALSE(locator::CheckConfigLocation(WriteFile("notxml.xml", "Palisar")));
+    EXPECT_FALSE(locator::CheckConfigLocation(""));
+    EXPECT_FALSE(locator::CheckConfigLocation(File("missing.xml").string()));
 }
 
 TEST_F(LocationStoreTest, TheCauseOfARefusedLocationGoesToTheLog) {
     const std::string noSelfMode = WriteFile("noselfmode.xml", DocumentWithoutSelfMode());
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(locator::IsValidConfigLocation(noSelfMode));
+    EXPECT_FALSE(locator::CheckConfigLocation(noSelfMode));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find(": not a settings document: " + noSelfMode +
                        ": missing element Palisar/schedule/self/mode"),
@@ -89,20 +89,25 @@ TEST_F(LocationStoreTest, AValidDocumentBeyondTheLocationLengthIsRefused) {
         SaveDefaultDocument((folder / "palisar.xml").lexically_relative(user_.Path()).string());
     ASSERT_GT(path.size(), config::kMaxLocationChars);
     ASSERT_TRUE(std::filesystem::exists(path));
-    EXPECT_FALSE(locator::IsValidConfigLocation(path));
+    EXPECT_FALSE(locator::CheckConfigLocation(path));
 }
 
-TEST_F(LocationStoreTest, HttpLocationIsCheckedExactlyAsTyped) {
+TEST_F(LocationStoreTest, HttpLocationIsCheckedAsTheReadersWillLoadIt) {
     testsupport::LoopbackHttpServer server;
     ASSERT_TRUE(server.IsRunning());
     server.Serve("/palisar.xml", std::string(config::DefaultDocumentText()));
     server.Serve("/noselfmode.xml", DocumentWithoutSelfMode());
 
-    EXPECT_TRUE(locator::IsValidConfigLocation(server.Url("/palisar.xml")));
-    // No slash was appended on the way: the server saw the path as typed.
+    EXPECT_TRUE(locator::CheckConfigLocation(server.Url("/palisar.xml")));
+    // Asked with the readers' final slash first; the server's 404 to that brought the text
+    // as typed.
+    EXPECT_EQ(server.RequestCount("/palisar.xml/"), 1u);
+    EXPECT_EQ(server.RequestCount("/palisar.xml"), 1u);
     EXPECT_EQ(server.LastRequestLine(), "GET /palisar.xml HTTP/1.1");
-    EXPECT_FALSE(locator::IsValidConfigLocation(server.Url("/noselfmode.xml")));
-    EXPECT_FALSE(locator::IsValidConfigLocation(server.Url("/missing.xml")));
+    EXPECT_FALSE(locator::CheckConfigLocation(server.Url("/noselfmode.xml")));
+    const platform::Result<void> missing = locator::CheckConfigLocation(server.Url("/missing.xml"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().Message(), server.Url("/missing.xml") + ": HTTP 404");
 }
 
 }  // namespace

@@ -68,11 +68,13 @@ protected:
         });
     }
 
-    // `dialog` is only compared, never used: it is gone by now.
-    static void ExpectOneInvalidLocationMessage(const void* dialog) {
+    // `dialog` is only compared, never used: it is gone by now. The box's detail is the
+    // cause for the location tried, `cause`.
+    static void ExpectOneInvalidLocationMessage(const void* dialog, const std::string& cause) {
         const auto boxes = RecordedMessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, kInvalidMessage);
+        EXPECT_EQ(boxes[0].detail.toStdString(), cause);
         EXPECT_EQ(boxes[0].caption, QStringLiteral("Error"));
         EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONERROR);
         EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_OK);
@@ -190,6 +192,8 @@ struct InvalidCase {
     const char* name;
     // The text to type, made in the test's folder.
     std::function<std::string(InvalidLocationTest&)> text;
+    // The box's detail after the text typed and ": ".
+    const char* cause;
     friend void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -217,7 +221,8 @@ TEST_P(InvalidLocationTest, ShowsTheMessageKeepsTheDialogOpenAndStoresNothing) {
         Press(d, IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
-    ExpectOneInvalidLocationMessage(shownBy);
+    ExpectOneInvalidLocationMessage(
+        shownBy, text.empty() ? GetParam().cause : text + ": " + GetParam().cause);
     EXPECT_EQ(shownAfter, QString::fromStdString(text)) << "the field keeps its text";
     EXPECT_TRUE(testsupport::LocationKeyExists());
     EXPECT_FALSE(testsupport::ReadStoredLocation());
@@ -227,13 +232,17 @@ TEST_P(InvalidLocationTest, ShowsTheMessageKeepsTheDialogOpenAndStoresNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Locations, InvalidLocationTest,
     ::testing::Values(
-        InvalidCase{"EmptyField", [](auto&) { return std::string(); }},
-        InvalidCase{"WithoutSelfMode", [](InvalidLocationTest& t) { return t.WithoutSelfMode(); }},
-        InvalidCase{"NotXml", [](InvalidLocationTest& t) { return t.Write("a.xml", "<Palisar>"); }},
-        InvalidCase{"MissingFile", [](InvalidLocationTest& t) { return t.Path("missing.xml"); }},
+        InvalidCase{"EmptyField", [](auto&) { return std::string(); }, "no location given"},
+        InvalidCase{"WithoutSelfMode", [](InvalidLocationTest& t) { return t.WithoutSelfMode(); },
+                    "missing element Palisar/schedule/self/mode"},
+        InvalidCase{"NotXml", [](InvalidLocationTest& t) { return t.Write("a.xml", "<Palisar>"); },
+                    "line 1, column 10: unexpected end of document"},
+        InvalidCase{"MissingFile", [](InvalidLocationTest& t) { return t.Path("missing.xml"); },
+                    "No such file or directory"},
         // Typed text is taken as it is: no blanks are trimmed.
         InvalidCase{"BlankBeforePath",
-                    [](InvalidLocationTest& t) { return " " + t.DefaultAt("palisar.xml"); }}),
+                    [](InvalidLocationTest& t) { return " " + t.DefaultAt("palisar.xml"); },
+                    "No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocatorDialogTest, AnHttpUrlIsValidatedAndStoredExactlyAsTyped) {
@@ -246,6 +255,35 @@ TEST_F(LocatorDialogTest, AnHttpUrlIsValidatedAndStoredExactlyAsTyped) {
     const auto value = testsupport::ReadStoredLocation();
     ASSERT_TRUE(value);
     EXPECT_EQ(value->bytes, url + '\0') << "no slash appended";
+}
+
+TEST_F(LocatorDialogTest, ARefusedUrlNamesTheServersAnswerOrTheFailedConnection) {
+    testsupport::LoopbackHttpServer server;
+    ASSERT_TRUE(server.IsRunning());
+    std::string closed;
+    {
+        testsupport::LoopbackHttpServer gone;
+        ASSERT_TRUE(gone.IsRunning());
+        closed = gone.Url("/palisar.xml");
+    }
+    const struct {
+        std::string url;
+        std::string cause;
+    } cases[] = {
+        {server.Url("/missing.xml"), server.Url("/missing.xml") + ": HTTP 404"},
+        // The readers' slashed form was tried first; curl names the refused connection.
+        {closed, closed + "/: Failed to connect"},
+    };
+    for (const auto& c : cases) {
+        platform::qt::ClearRecordedMessageBoxes();
+        EXPECT_EQ(TypeAndOk(c.url), IDCANCEL) << c.url;
+        const auto boxes = RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.url;
+        EXPECT_EQ(boxes[0].text, kInvalidMessage);
+        EXPECT_EQ(boxes[0].detail.toStdString().rfind(c.cause, 0), 0u)
+            << boxes[0].detail.toStdString();
+    }
+    EXPECT_FALSE(testsupport::ReadStoredLocation());
 }
 
 TEST_F(LocatorDialogTest, AKeyThatCannotBeOpenedOnOkStoresNothingAndShowsNothing) {
@@ -303,7 +341,8 @@ TEST_F(LocatorDialogTest, BrowseChecksTheChosenFileBeforeItFillsTheField) {
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("typed.xml"), QStringLiteral("typed.xml"),
                                            QString::fromStdString(valid)}));
-    ExpectOneInvalidLocationMessage(shownBy);
+    ExpectOneInvalidLocationMessage(shownBy,
+                                    invalid + ": missing element Palisar/schedule/self/mode");
     EXPECT_FALSE(testsupport::ReadStoredLocation()) << "browsing stores nothing";
 
     const auto dialogs = RecordedFileDialogs();

@@ -4,7 +4,8 @@
 // edits the two site lists and saves. Every outcome is a result value; it never shows a
 // message, the callers decide what the user sees.
 //
-// The read-only operations (construction, Load, Validate, the getters, LoadConfigured)
+// The read-only operations (construction, Load, LoadStored, Validate, the getters,
+// LoadConfigured)
 // live in the library palisar_config_read, which the filter and the locator link; the
 // editing operations are in palisar_config.
 //
@@ -64,7 +65,14 @@ public:
     // Loads and validates; on success takes the new content and sets `location`. A failed
     // load leaves content, `location` and `modified` as they were.
     platform::Result<void> Load(std::string_view location);
-    // Reads the registry value, normalises it, loads it; on success `modified` is 0.
+    // Loads a location the way every program reads the stored one: normalised first
+    // (NormalizeLocation). When that fetch fails with an HTTP error status (400 and up) and
+    // the text did not itself end in "/", the text exactly as given is loaded instead, so a
+    // file URL whose server knows no "good.xml/" still loads as "good.xml"; the error is
+    // then that second load's. The locator checks a location with this before it stores
+    // it, so what it accepts every reader loads, and what it refuses none does.
+    platform::Result<void> LoadStored(std::string_view stored);
+    // Reads the registry value and loads it with LoadStored; on success `modified` is 0.
     platform::Result<void> LoadConfigured();
     // The first required path that selects no element, as "missing element PATH".
     platform::Result<void> Validate() const;

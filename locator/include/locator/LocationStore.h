@@ -2,6 +2,8 @@
 // stored text, checking that a location holds a valid settings document, and storing it.
 #pragma once
 
+#include "platform/Result.h"
+
 #include <string>
 #include <string_view>
 
@@ -16,9 +18,11 @@ bool CreateConfigKey();
 // a location may be).
 bool ReadStoredLocation(std::string& location);
 
-// Whether `location`, exactly as given (not normalised), loads as a valid settings
-// document. Uses a fresh document for every check.
-bool IsValidConfigLocation(std::string_view location);
+// Whether `location` loads as a valid settings document the way every reader will load it
+// once it is stored (ConfigDocument::LoadStored: normalised first, as given after an HTTP
+// error), and if not, why ("http://h/a.xml: HTTP 404", "/a.xml: missing element ...").
+// Uses a fresh document for every check.
+platform::Result<void> CheckConfigLocation(std::string_view location);
 
 // Writes "config" as REG_SZ (the text and its NUL) under ConfigKey. False when the key
 // cannot be opened for setting values or the write fails; nothing is stored then.

@@ -8,6 +8,7 @@
 
 #include "locator/BrowserLauncher.h"
 #include "platform/Com.h"
+#include "platform/Result.h"
 #include "platform/WinUser.h"
 
 namespace locator {
@@ -37,7 +38,7 @@ private:
     void OnBrowse();
     void OnBrowser();
     void OnActivateApp(bool active);
-    void ShowInvalidLocation();
+    void ShowInvalidLocation(const platform::Error& cause);
 
     BrowserLauncher& launcher_;
     HWND dialog_ = nullptr;

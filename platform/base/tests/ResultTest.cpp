@@ -48,6 +48,14 @@ TEST(ResultTest, VoidResultAndContextPrefixTheMessage) {
               "x: missing element Palisar/general/mode");
 }
 
+TEST(ResultTest, AServersStatusTravelsWithTheContext) {
+    const Error answer(ErrorKind::NotFound, "HTTP 404", 404);
+    EXPECT_EQ(answer.Context("http://h/a.xml/").HttpStatus(), 404);
+    EXPECT_EQ(Error(answer).Context("http://h/a.xml/").Context("x").HttpStatus(), 404);
+    EXPECT_EQ(Error(ErrorKind::NotFound, "No such file or directory").Context("/a").HttpStatus(),
+              0);
+}
+
 TEST(ResultTest, HoldsMoveOnlyValues) {
     Result<std::unique_ptr<int>> r = std::make_unique<int>(5);
     ASSERT_TRUE(r);

@@ -48,7 +48,9 @@ HWND HostServices::GetForegroundWindow() { return nullptr; }
 bool HostServices::SetForegroundWindow(HWND) { return false; }
 UINT_PTR HostServices::SetTimer(HWND, UINT_PTR, UINT, TIMERPROC) { return 0; }
 bool HostServices::KillTimer(HWND, UINT_PTR) { return false; }
-int HostServices::MessageBox(HWND, std::string_view, std::string_view, UINT) { return 0; }
+int HostServices::MessageBox(HWND, std::string_view, std::string_view, UINT, std::string_view) {
+    return 0;
+}
 INT_PTR HostServices::DialogBoxIndirectParam(const DialogTemplate&, HWND, DLGPROC, LPARAM) {
     return -1;
 }

@@ -75,9 +75,14 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
 }
 
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+    return MessageBoxDetailA(hWnd, lpText, nullptr, lpCaption, uType);
+}
+
+int MessageBoxDetailA(HWND hWnd, LPCSTR lpText, LPCSTR lpDetail, LPCSTR lpCaption, UINT uType) {
     platform::HostServices* host = Host();
     if (!host) return 0;
-    return host->MessageBox(hWnd, lpText ? lpText : "", lpCaption ? lpCaption : "Error", uType);
+    return host->MessageBox(hWnd, lpText ? lpText : "", lpCaption ? lpCaption : "Error", uType,
+                            lpDetail ? lpDetail : "");
 }
 
 INT_PTR DialogBoxIndirectParamA(const platform::DialogTemplate* dialogTemplate, HWND hWndParent,

@@ -200,8 +200,9 @@ Result<std::string> FetchOverNetwork(std::string_view url, const FetchLimits& li
         return Failure(ErrorKind::TooLarge, LargerThan(limits.maxBytes));
     }
     if (rc == CURLE_HTTP_RETURNED_ERROR) {
-        return Failure(status == 404 || status == 410 ? ErrorKind::NotFound : ErrorKind::Network,
-                       "HTTP " + std::to_string(status));
+        return Unexpected(
+            Error(status == 404 || status == 410 ? ErrorKind::NotFound : ErrorKind::Network,
+                  "HTTP " + std::to_string(status), static_cast<int>(status)));
     }
     if (rc == CURLE_UNSUPPORTED_PROTOCOL || rc == CURLE_URL_MALFORMAT) {
         // Only a redirect can bring us here (the first URL's scheme was checked):
@@ -211,7 +212,8 @@ Result<std::string> FetchOverNetwork(std::string_view url, const FetchLimits& li
     if (rc != CURLE_OK) return Failure(ErrorKind::Network, CurlText(rc, detail));
     // A 3xx that was not followed (no Location) or any other non-2xx is no document.
     if (status < 200 || status > 299) {
-        return Failure(ErrorKind::Network, "HTTP " + std::to_string(status));
+        return Unexpected(
+            Error(ErrorKind::Network, "HTTP " + std::to_string(status), static_cast<int>(status)));
     }
     return received;
 }

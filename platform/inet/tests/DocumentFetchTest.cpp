@@ -331,6 +331,7 @@ TEST_F(DocumentFetchTest, FailuresSayWhy) {
         std::string location;
         ErrorKind kind;
         const char* says;
+        int httpStatus = 0;  // only a server's answer carries one
     } cases[] = {
         {(dir_.Path() / "missing.xml").string(), ErrorKind::NotFound, "No such file or directory"},
         {dir_.Path().string(), ErrorKind::BadLocation, "is a folder"},
@@ -340,8 +341,8 @@ TEST_F(DocumentFetchTest, FailuresSayWhy) {
         {std::string("/a.xml\0/b.xml", 13), ErrorKind::BadLocation, "NUL"},
         {"ftp://127.0.0.1/a.xml", ErrorKind::BadLocation, "not ftp"},
         {"file://example.com/a.xml", ErrorKind::BadLocation, "not a file URL of this machine"},
-        {server_.Url("/missing.xml"), ErrorKind::NotFound, "HTTP 404"},
-        {server_.Url("/broken.xml"), ErrorKind::Network, "HTTP 500"},
+        {server_.Url("/missing.xml"), ErrorKind::NotFound, "HTTP 404", 404},
+        {server_.Url("/broken.xml"), ErrorKind::Network, "HTTP 500", 500},
         {server_.Url("/over.xml"), ErrorKind::TooLarge, "larger than 100 bytes"},
         {closedPort, ErrorKind::Network, "onnect"},  // curl's own words
     };
@@ -351,6 +352,7 @@ TEST_F(DocumentFetchTest, FailuresSayWhy) {
         EXPECT_EQ(fetched.error().Kind(), c.kind) << c.location;
         EXPECT_NE(fetched.error().Message().find(c.says), std::string::npos)
             << c.location << ": " << fetched.error().Message();
+        EXPECT_EQ(fetched.error().HttpStatus(), c.httpStatus) << c.location;
     }
 }
 

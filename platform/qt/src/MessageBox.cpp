@@ -1,5 +1,6 @@
 #include "platform/qt/MessageBox.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <deque>
@@ -69,19 +70,20 @@ QMessageBox::Icon IconFor(UINT type) {
 
 }  // namespace
 
-int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption, UINT type) {
+int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption, UINT type,
+                   const QString& detail) {
     {
         Seam& seam = TheSeam();
         std::unique_lock lock(seam.mutex);
         if (!seam.answers.empty()) {
             const int answer = seam.answers.front();
             seam.answers.pop_front();
-            seam.recorded.push_back({text, caption, type, parent, answer});
+            seam.recorded.push_back({text, caption, type, parent, answer, detail});
             return answer;
         }
         if (seam.answerByDefault) {
             const int answer = ButtonsFor(type).front().id;
-            seam.recorded.push_back({text, caption, type, parent, answer});
+            seam.recorded.push_back({text, caption, type, parent, answer, detail});
             return answer;
         }
     }
@@ -89,6 +91,12 @@ int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
     QMessageBox box(IconFor(type), caption, text, QMessageBox::NoButton, parent);
     // The texts are the program's own, never markup: a URL with '<' shows as written.
     box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) {
+        box.setInformativeText(detail);
+        // The cause holds outside text (a location, a server's words): never markup either.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
     QMessageBox::StandardButtons set;
     for (const Button& b : buttons) set |= b.qt;
     box.setStandardButtons(set);
@@ -106,7 +114,7 @@ int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
     for (const Button& b : buttons) {
         if (b.qt == clicked) answer = b.id;
     }
-    Record({text, caption, type, parent, answer});
+    Record({text, caption, type, parent, answer, detail});
     return answer;
 }
 

@@ -202,11 +202,13 @@ bool QtHostServices::KillTimer(HWND hwnd, UINT_PTR id) {
 }
 
 int QtHostServices::MessageBox(HWND owner, std::string_view text, std::string_view caption,
-                               UINT type) {
+                               UINT type, std::string_view detail) {
     const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QString qcaption =
         QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
-    return OnGuiThread([&] { return ShowMessageBox(WidgetFor(owner), qtext, qcaption, type); });
+    const QString qdetail = QString::fromUtf8(detail.data(), static_cast<qsizetype>(detail.size()));
+    return OnGuiThread(
+        [&] { return ShowMessageBox(WidgetFor(owner), qtext, qcaption, type, qdetail); });
 }
 
 INT_PTR QtHostServices::DialogBoxIndirectParam(const DialogTemplate& dialogTemplate, HWND owner,

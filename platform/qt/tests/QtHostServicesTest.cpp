@@ -2,6 +2,7 @@
 // timers on the event loop, window liveness, the session and the clock.
 #include "platform/qt/QtHostServices.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -104,6 +105,32 @@ TEST_F(QtHostServicesTest, ShownMessageBoxMapsButtonsAndKeysToThePlatformsAnswer
         EXPECT_EQ(format, Qt::PlainText) << c.name;
     }
     EXPECT_EQ(platform::qt::RecordedMessageBoxes().size(), 5u);
+}
+
+TEST_F(QtHostServicesTest, ADetailShowsUnderTheFixedTextAsPlainText) {
+    QString text;
+    QString detail;
+    Qt::TextFormat detailFormat = Qt::AutoText;
+    testsupport::WhenModal<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        detail = box->informativeText();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            detailFormat = label->textFormat();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(MessageBoxDetailA(nullptr, "Config file for Palisar is invalid or not found",
+                                "http://h/<b>a.xml: HTTP 404", "Errro", MB_OK),
+              IDOK);
+    EXPECT_EQ(text, "Config file for Palisar is invalid or not found");
+    EXPECT_EQ(detail, "http://h/<b>a.xml: HTTP 404");
+    EXPECT_EQ(detailFormat, Qt::PlainText);
+    // A box without one has none, through either call.
+    platform::qt::SetNextMessageBoxAnswer(IDOK);
+    MessageBoxDetailA(nullptr, "text", nullptr, "Caption", MB_OK);
+    const auto boxes = platform::qt::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].detail, "http://h/<b>a.xml: HTTP 404");
+    EXPECT_TRUE(boxes[1].detail.isEmpty());
 }
 
 int ticks = 0;

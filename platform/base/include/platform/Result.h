@@ -7,6 +7,8 @@
 // words for the program's log ("line 12, column 5: mismatched tag", "larger than 64 MiB").
 // Messages never hold a secret (a password, its stored form): they may reach standard
 // error. Context() prefixes a message as it travels up ("http://host/a.xml/: HTTP 404").
+// A failure that is a server's HTTP answer also carries that answer's status, so a caller
+// can tell "the server said no" from every other way a fetch fails without reading words.
 #pragma once
 
 #include <cassert>
@@ -33,13 +35,18 @@ enum class ErrorKind {
 class Error {
 public:
     Error(ErrorKind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+    Error(ErrorKind kind, std::string message, int httpStatus)
+        : kind_(kind), message_(std::move(message)), httpStatus_(httpStatus) {}
 
     ErrorKind Kind() const { return kind_; }
     const std::string& Message() const { return message_; }
+    // The status of the HTTP answer that failed the operation (404, 503, ...); 0 when the
+    // failure was not a server's answer.
+    int HttpStatus() const { return httpStatus_; }
 
     // The same error with "prefix: " in front of its message.
     Error Context(std::string_view prefix) const& {
-        return Error(kind_, std::string(prefix) + ": " + message_);
+        return Error(kind_, std::string(prefix) + ": " + message_, httpStatus_);
     }
     Error Context(std::string_view prefix) && {
         message_.insert(0, std::string(prefix) + ": ");
@@ -49,6 +56,7 @@ public:
 private:
     ErrorKind kind_;
     std::string message_;
+    int httpStatus_ = 0;
 };
 
 // The failure side of a Result, as std::unexpected.

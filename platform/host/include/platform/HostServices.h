@@ -43,8 +43,10 @@ public:
     virtual UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
     virtual bool KillTimer(HWND hwnd, UINT_PTR id);
 
-    // `caption` is already "Error" when the caller passed none.
-    virtual int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type);
+    // `caption` is already "Error" when the caller passed none; `detail` is shown under the
+    // text, smaller (nothing when empty).
+    virtual int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type,
+                           std::string_view detail);
 
     // Runs modally on the calling thread's event loop; -1 when it cannot.
     virtual INT_PTR DialogBoxIndirectParam(const DialogTemplate& dialogTemplate, HWND owner,

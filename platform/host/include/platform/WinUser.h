@@ -12,6 +12,9 @@
 //   until KillTimer.
 // - MessageBoxA with the MB_ button and icon flags below; the answer is IDOK, IDCANCEL,
 //   IDYES, IDNO ...; 0 when no box could be shown. A null caption reads "Error".
+// - Added: MessageBoxDetailA, the same box with a second, smaller text under its own, for
+//   the cause of a failure (a location and why it did not load), so that the box's text
+//   stays the program's fixed message.
 // - DialogBoxIndirectParamA: runs the template modally. The dialog procedure receives
 //   WM_INITDIALOG (wParam the control that gets the focus, lParam the caller's value;
 //   answering TRUE lets the kit focus that control, FALSE means the procedure set the focus
@@ -118,6 +121,8 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+// MessageBoxA with lpDetail shown under lpText (none when null or empty).
+int MessageBoxDetailA(HWND hWnd, LPCSTR lpText, LPCSTR lpDetail, LPCSTR lpCaption, UINT uType);
 
 INT_PTR DialogBoxIndirectParamA(const platform::DialogTemplate* dialogTemplate, HWND hWndParent,
                                 DLGPROC lpDialogFunc, LPARAM dwInitParam);

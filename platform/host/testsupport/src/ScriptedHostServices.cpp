@@ -312,14 +312,15 @@ bool ScriptedHostServices::KillTimer(HWND hwnd, UINT_PTR id) {
 }
 
 int ScriptedHostServices::MessageBox(HWND owner, std::string_view text, std::string_view caption,
-                                     UINT type) {
+                                     UINT type, std::string_view detail) {
     std::lock_guard lock(mutex_);
     int answer = FirstButtonAnswer(type);
     if (!messageBoxAnswers_.empty()) {
         answer = messageBoxAnswers_.front();
         messageBoxAnswers_.pop_front();
     }
-    messageBoxes_.push_back({owner, std::string(text), std::string(caption), type, answer});
+    messageBoxes_.push_back(
+        {owner, std::string(text), std::string(caption), type, answer, std::string(detail)});
     return answer;
 }
 

@@ -18,7 +18,9 @@
 //
 // The Result form says why in plain words, without the location (the caller adds it):
 // "No such file or directory", "HTTP 404", "larger than 64 MiB", curl's own text for a
-// network failure. The FetchResult form stays for callers that decide by the outcome alone.
+// network failure. A failure that is the server's answer (any status other than 2xx) carries
+// that status as the error's HttpStatus(). The FetchResult form stays for callers that
+// decide by the outcome alone.
 #pragma once
 
 #include "platform/Result.h"

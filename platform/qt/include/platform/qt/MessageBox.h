@@ -18,7 +18,10 @@
 
 namespace platform::qt {
 
-int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption, UINT type);
+// `detail`, when not empty, is shown under the text as the box's informative text: the
+// cause of a failure, beside the program's fixed message.
+int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption, UINT type,
+                   const QString& detail = {});
 
 struct MessageBoxRecord {
     QString text;
@@ -26,6 +29,7 @@ struct MessageBoxRecord {
     UINT type;
     QWidget* parent;
     int answer;
+    QString detail;
 };
 
 // Test seam: queue answers (FIFO); while any is queued, boxes are answered without showing.

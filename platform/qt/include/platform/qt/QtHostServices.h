@@ -48,7 +48,8 @@ public:
     bool SetForegroundWindow(HWND hwnd) override;
     UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) override;
     bool KillTimer(HWND hwnd, UINT_PTR id) override;
-    int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type) override;
+    int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type,
+                   std::string_view detail) override;
     INT_PTR DialogBoxIndirectParam(const DialogTemplate& dialogTemplate, HWND owner, DLGPROC proc,
                                    LPARAM initParam) override;
     bool EndDialog(HWND dialog, INT_PTR result) override;

@@ -3,7 +3,7 @@
 //
 // - Windows: CreateWindow gives a live HWND, DestroyWindow ends it; IsWindow follows.
 //   Active and foreground windows are set by the test.
-// - Message boxes: recorded (owner, text, caption, type); answered from a queue, or, when
+// - Message boxes: recorded (owner, text, caption, type, detail); answered from a queue, or, when
 //   the queue is empty, with the box's first button (IDOK, IDYES, IDABORT, IDRETRY).
 // - Dialogs: DialogBoxIndirectParam runs the dialog procedure headlessly on the calling
 //   thread. It makes a dialog window with one child window per control (texts from the
@@ -85,6 +85,7 @@ public:
         std::string caption;
         UINT type;
         int answer;
+        std::string detail;  // MessageBoxDetailA's text under the box's own
     };
     struct DialogRecord {
         DialogTemplate dialogTemplate;
@@ -151,7 +152,8 @@ public:
     bool SetForegroundWindow(HWND hwnd) override;
     UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) override;
     bool KillTimer(HWND hwnd, UINT_PTR id) override;
-    int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type) override;
+    int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type,
+                   std::string_view detail) override;
     INT_PTR DialogBoxIndirectParam(const DialogTemplate& dialogTemplate, HWND owner, DLGPROC proc,
                                    LPARAM initParam) override;
     bool EndDialog(HWND dialog, INT_PTR result) override;
