@@ -1,7 +1,7 @@
-// Site list exchange on long lists: importing a 100,000-line text file and a 10,000-link
-// HTML page (the reader alone, and with the names added to the document and to the list
-// view's index as the import command does), exporting 100,000 sites in each format, and
-// pasting 10,000 names into a list view of 100,000.
+// Site list exchange on long lists: importing a 100,000-line text file, a 100,000-line
+// hosts file and a 10,000-link HTML page (the reader alone, and with the names added to the
+// document and to the list view's index as the import command does), exporting 100,000 sites in
+// each format, and pasting 10,000 names into a list view of 100,000.
 #include "benchsupport/BenchRun.h"
 #include "config/ConfigDocument.h"
 #include "exchange/NamesText.h"
@@ -48,6 +48,33 @@ const std::string& TextFile() {
                 text += "http://" + SiteName(i) + "/path/page.html?q=" + std::to_string(i) + "\n";
         }
         return benchsupport::WriteRunFile("sites.txt", text);
+    }();
+    return path;
+}
+
+// A hosts file of kSites lines as block lists are shared: a commented head with the
+// machine's own names, then "0.0.0.0 host" lines with a comment now and then, some after a
+// host, tabs in some lines, a few hosts repeated in other letter case and a few filter rules
+// from a mixed list.
+const std::string& HostsFile() {
+    static const std::string path = [] {
+        std::string text =
+            "# Title: a shared block list\n# Updated: today\n#\n127.0.0.1 localhost\n"
+            "127.0.0.1 localhost.localdomain\n255.255.255.255 broadcasthost\n"
+            "::1 localhost ip6-localhost ip6-loopback\n\n";
+        for (int i = 8; i < kSites; ++i) {
+            if (i % 100 == 0)
+                text += "# [section " + std::to_string(i) + "]\n";
+            else if (i % 40 == 7)
+                text += "||" + SiteName(i) + "^\n";
+            else if (i % 10 == 9)
+                text += "0.0.0.0 " + SiteName(i - 1) + "\n";
+            else if (i % 7 == 3)
+                text += "127.0.0.1\t" + SiteName(i) + "\t# tracker\n";
+            else
+                text += "0.0.0.0 " + SiteName(i) + "\n";
+        }
+        return benchsupport::WriteRunFile("hosts", text);
     }();
     return path;
 }
@@ -124,6 +151,13 @@ void BM_ReadTextFile100k(benchmark::State& state) {
 }
 void BM_ImportTextFile100k(benchmark::State& state) {
     BM_Import<&quillet::exchange::ReadTextSiteList>(state, TextFile());
+}
+// The goal: a 100,000-line hosts file imported in at most 400 ms, like the text import.
+void BM_ReadHostsFile100k(benchmark::State& state) {
+    BM_ReadOnly<&quillet::exchange::ReadHostList>(state, HostsFile());
+}
+void BM_ImportHostsFile100k(benchmark::State& state) {
+    BM_Import<&quillet::exchange::ReadHostList>(state, HostsFile());
 }
 void BM_ReadHtmlPage10k(benchmark::State& state) {
     BM_ReadOnly<&quillet::exchange::ReadHtmlSiteList>(state, HtmlFile());
@@ -245,6 +279,8 @@ void BM_SortIndex100k(benchmark::State& state) {
 
 BENCHMARK(BM_ReadTextFile100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportTextFile100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadHostsFile100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportHostsFile100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadHtmlPage10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportHtmlPage10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportXml100k)->Unit(benchmark::kMillisecond);

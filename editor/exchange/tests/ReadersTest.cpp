@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-enum class Format { Text, Html, Xml };
+enum class Format { Text, Html, Xml, Hosts };
 
 bool Parse(Format format, std::string_view bytes, ImportNameList& names) {
     switch (format) {
@@ -28,6 +28,8 @@ bool Parse(Format format, std::string_view bytes, ImportNameList& names) {
             return ParseHtmlSiteList(bytes, names);
         case Format::Xml:
             return ParseXmlSiteList(bytes, names);
+        case Format::Hosts:
+            return ParseHostList(bytes, names);
     }
     return false;
 }
@@ -232,23 +234,104 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"xml binary", Format::Xml, std::string("\x00\x01<\xff>", 5), false, {}}),
     RowName);
 
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, ReaderTest,
+    ::testing::Values(
+        ReadCase{"hosts file with its head and comments",
+                 Format::Hosts,
+                 "# This is a hosts file.\n"
+                 "127.0.0.1 localhost\n"
+                 "127.0.0.1\tlocalhost.localdomain local\n"
+                 "255.255.255.255 broadcasthost\n"
+                 "::1 localhost ip6-localhost ip6-loopback\n"
+                 "fe80::1%lo0 localhost\n"
+                 "ff02::1 ip6-allnodes\n"
+                 "0.0.0.0 0.0.0.0\n"
+                 "\n"
+                 "0.0.0.0 ads.example.com\n"
+                 "127.0.0.1\ttrack.example.net\t# a tracker\n"
+                 "  0.0.0.0   spaced.example.org  \n"
+                 "#0.0.0.0 commented.example.com\n",
+                 true,
+                 {"ads.example.com", "track.example.net", "spaced.example.org"}},
+        ReadCase{"hosts line with several names",
+                 Format::Hosts,
+                 "0.0.0.0 a.example b.example localhost c.example\n:: v6.example\n",
+                 true,
+                 {"a.example", "b.example", "c.example", "v6.example"}},
+        ReadCase{"plain one host per line with every line end",
+                 Format::Hosts,
+                 "one.example\r\ntwo.example\rthree.example\nfour.example # kept\nfive.example",
+                 true,
+                 {"one.example", "two.example", "three.example", "four.example", "five.example"}},
+        ReadCase{"filter list host rules and nothing else",
+                 Format::Hosts,
+                 "[Adblock Plus 2.0]\n"
+                 "! Title: a list\n"
+                 "||ads.example.com^\n"
+                 "||third.example.com^$third-party\n"
+                 "||path.example.com/banner^\n"
+                 "||two.example^||three.example^\n"
+                 "||*.wild.example^\n"
+                 "||^\n"
+                 "@@||allowed.example.com^\n"
+                 "|http://anchored.example/\n"
+                 "/banner[0-9]+/\n"
+                 "example.com##.ad\n"
+                 "example.org#@#.ad\n"
+                 "  ||spaced.example.net^  \n",
+                 true,
+                 {"ads.example.com", "spaced.example.net"}},
+        ReadCase{"addresses alone and lines that are no hosts",
+                 Format::Hosts,
+                 "10.0.0.1\n2001:db8::1\nhttp://url.example/\nhost.example:8080\n"
+                 "user@host.example\nh%6Fst.example\nsome words here\nwords.example and more\n"
+                 "address=/dnsmasq.example/0.0.0.0\n",
+                 true,
+                 {}},
+        // The document stores a site as an element: a name that starts with a digit or a
+        // hyphen cannot be one.
+        ReadCase{"names that cannot become elements",
+                 Format::Hosts,
+                 "0.0.0.0 1tracker.example\n0.0.0.0 -dash.example\n0.0.0.0 ok-1.example\n"
+                 "||2ads.example^\n",
+                 true,
+                 {"ok-1.example"}},
+        ReadCase{"the same host in three shapes and two cases",
+                 Format::Hosts,
+                 "Ads.Example.com\n0.0.0.0 ads.example.com\n||ADS.EXAMPLE.COM^\n",
+                 true,
+                 {"Ads.Example.com"}},
+        ReadCase{
+            "utf8 name kept, not utf8 and binary skipped",
+            Format::Hosts,
+            std::string("caf\xc3\xa9.example\ncaf\xe9.example\n\x00\xff\xfe\n0.0.0.0 \x80\x81\n",
+                        42),
+            true,
+            {"caf\xc3\xa9.example"}},
+        ReadCase{"empty file", Format::Hosts, "", true, {}}),
+    RowName);
+
 class ReadFileTest : public testsupport::FolderFixture {};
 
 TEST_F(ReadFileTest, ReadsLocalFilesAndRefusesWhatIsNoFile) {
     ImportNameList names;
     EXPECT_TRUE(ReadTextSiteList(Write("a.txt", "http://t.example\n"), names));
+    EXPECT_TRUE(ReadHostList(Write("hosts", "0.0.0.0 l.example\n"), names));
     EXPECT_TRUE(ReadHtmlSiteList(Write("a.htm", "<a href=\"http://h.example\">h</a>"), names));
     EXPECT_TRUE(ReadXmlSiteList(
         Write("a.xml",
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><d><e>http://x\xe9.example</e></d>"),
         names));
-    EXPECT_THAT(names.Names(), ElementsAre("t.example", "h.example", "x\xc3\xa9.example"))
+    EXPECT_THAT(names.Names(),
+                ElementsAre("t.example", "l.example", "h.example", "x\xc3\xa9.example"))
         << "the XML file's declared encoding is honoured";
 
     ImportNameList none;
     EXPECT_FALSE(ReadTextSiteList(Path("missing.txt"), none));
     EXPECT_FALSE(ReadHtmlSiteList(folder_.string(), none)) << "a folder";
     EXPECT_FALSE(ReadXmlSiteList(Path("missing.xml"), none));
+    EXPECT_FALSE(ReadHostList(Path("missing.list"), none));
     EXPECT_FALSE(ReadTextSiteList("", none));
     ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
     EXPECT_FALSE(ReadTextSiteList(Path("fifo"), none)) << "a FIFO is never opened to block";
@@ -273,6 +356,7 @@ TEST_F(ReadFileTest, FilesPastTheBoundAreRefused) {
     EXPECT_FALSE(ParseTextSiteList(big, names));
     EXPECT_FALSE(ParseHtmlSiteList(big, names));
     EXPECT_FALSE(ParseXmlSiteList(big, names));
+    EXPECT_FALSE(ParseHostList(big, names));
     EXPECT_FALSE(ReadTextSiteList(Write("big.txt", big), names));
 }
 
@@ -299,7 +383,7 @@ TEST(ReaderVolumeTest, RandomBytesNeverCrashAnyReader) {
         std::string bytes(static_cast<std::size_t>(random() % 4096), '\0');
         for (char& c : bytes) c = static_cast<char>(random());
         if (round % 2) bytes.insert(0, "<a href=\"http://x.example\">");
-        for (Format format : {Format::Text, Format::Html, Format::Xml}) {
+        for (Format format : {Format::Text, Format::Html, Format::Xml, Format::Hosts}) {
             ImportNameList names;
             Parse(format, bytes, names);
             for (const std::string& name : names.Names()) EXPECT_FALSE(name.empty());

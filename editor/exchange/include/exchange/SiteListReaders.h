@@ -1,5 +1,5 @@
-// The three readers of the site list exchange files (XML, HTML, text): each collects the
-// host names the file names into an import name list, in file order.
+// The readers of the site list exchange files (XML, HTML, text) and of host lists: each
+// collects the host names the file names into an import name list, in file order.
 //
 // The host name rule, for every candidate address: it must crack (URL cracking with
 // ICU_DECODE) and name a host; the name is that host with its escapes decoded, in the
@@ -15,6 +15,18 @@
 //   size cap). For every child of the root, whatever the names, the candidate is the text
 //   of the child's first child element, or the child's own text when it has no child
 //   element; surrounding blanks do not count. A root without children reads as a failure.
+//
+// - Host lists (beside the three exchange formats: block lists as they are shared): one
+//   line at a time, lines ending as in text files. A line yields names in three shapes:
+//   a hosts-file line ("0.0.0.0 ads.example.com", "127.0.0.1 a.example b.example": an IPv4
+//   or IPv6 address, then names), one host alone ("ads.example.com"), and the host rule of
+//   an ad-blocking filter list with nothing after its "^" ("||ads.example.com^"). A "#" at
+//   the start of a line or after a blank starts a comment; lines starting with "!" or "["
+//   (filter list comments and heads) and every other line are skipped: other filter rules,
+//   an address alone, words that are no host. A name counts when, as the host of an http
+//   address, it cracks to exactly itself (no port, path, user or escape), is no address,
+//   is not one of the names hosts files give this machine ("localhost", "broadcasthost",
+//   "ip6-loopback", ...), and can become an element name of the document.
 //
 // The Parse* functions are pure (bytes in, names out; no files, no global state beyond
 // libxml2's initialisation) and take any bytes: binary, not UTF-8, or hostile. They are
@@ -40,9 +52,11 @@ bool AddHostOfUrl(std::string_view url, ImportNameList& names);
 bool ParseTextSiteList(std::string_view bytes, ImportNameList& names);
 bool ParseHtmlSiteList(std::string_view bytes, ImportNameList& names);
 bool ParseXmlSiteList(std::string_view bytes, ImportNameList& names);
+bool ParseHostList(std::string_view bytes, ImportNameList& names);
 
 bool ReadTextSiteList(const std::string& path, ImportNameList& names);
 bool ReadHtmlSiteList(const std::string& path, ImportNameList& names);
 bool ReadXmlSiteList(const std::string& path, ImportNameList& names);
+bool ReadHostList(const std::string& path, ImportNameList& names);
 
 }  // namespace quillet::exchange
