@@ -1,5 +1,6 @@
 #include "browser/BrowserEngine.h"
 
+#include "browser/BlockScheme.h"
 #include "browser/BrowserSettings.h"
 #include "browser/BrowserWindow.h"
 #include "browser/EmptyScheme.h"
@@ -30,6 +31,8 @@ BrowserEngine::BrowserEngine(EngineOptions options, QObject* parent)
     profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     emptyScheme_ = std::make_unique<EmptySchemeHandler>();
     profile_->installUrlSchemeHandler(kEmptyScheme, emptyScheme_.get());
+    blockScheme_ = std::make_unique<BlockSchemeHandler>();
+    profile_->installUrlSchemeHandler(kBlockScheme, blockScheme_.get());
     interceptor_ = std::make_unique<RequestInterceptor>(*this);
     profile_->setUrlRequestInterceptor(interceptor_.get());
 
@@ -90,6 +93,10 @@ void BrowserEngine::WindowDestroyed(BrowserWindow* window) {
     if (shuttingDown_) return;
     helpers_->UnloadUnused();
     if (windows_.empty()) emit LastWindowClosed();
+}
+
+void BrowserEngine::CollapseRefused(const QUrl& url) {
+    for (BrowserWindow* window : windows_) window->CollapseRefused(url);
 }
 
 QString BrowserEngine::HomePage() const { return ReadStartPage(); }

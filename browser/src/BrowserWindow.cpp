@@ -1,5 +1,6 @@
 #include "browser/BrowserWindow.h"
 
+#include "browser/BlockScheme.h"
 #include "browser/BrowserEngine.h"
 #include "browser/BrowserPage.h"
 #include "browser/EmptyScheme.h"
@@ -15,6 +16,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace browser {
@@ -154,13 +156,22 @@ bool BrowserWindow::Navigate(const QUrl& url) {
         return false;
     }
     showingInternalPage_ = false;
+    pendingBlockPage_.clear();
+    refusedAddress_.clear();
     page_->load(url);
     return true;
 }
 
 void BrowserWindow::GoHome() { Navigate(UrlFromText(engine_.HomePage())); }
 
-QUrl BrowserWindow::LocationUrl() const { return page_->url(); }
+QUrl BrowserWindow::LocationUrl() const {
+    return refusedAddress_.isEmpty() ? page_->url() : refusedAddress_;
+}
+
+void BrowserWindow::CollapseRefused(const QUrl& url) {
+    if (showingInternalPage_) return;
+    page_->runJavaScript(PageScript::CollapseCall(url), QWebEngineScript::ApplicationWorld);
+}
 
 void BrowserWindow::RequestQuit() {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -195,23 +206,60 @@ void BrowserWindow::closeEvent(QCloseEvent* event) {
 bool BrowserWindow::OnNavigationRequest(const QUrl& url, int navigationType, bool isMainFrame) {
     // Our own empty answers and the offline notice are the browser's doing, not navigations.
     if (url.scheme() == QLatin1String(kEmptyScheme)) return true;
+    // The block page never goes through the helper objects.
+    if (url.scheme() == QLatin1String(kBlockScheme))
+        return AcceptBlockPage(url, navigationType, isMainFrame);
     if (isMainFrame && showingInternalPage_ && url.scheme() == QLatin1String("data")) return true;
-    Q_UNUSED(navigationType);
     if (isMainFrame) engine_.RefreshOffline();
     if (browser_->FireBeforeNavigate2(isMainFrame, url, 0)) {
-        if (isMainFrame) SetStatus(tr("Done"));
+        if (isMainFrame) ShowBlockPage(url);
         return false;
     }
     if (engine_.IsOffline() && IsNetworkScheme(url.scheme())) {
         if (isMainFrame) ShowOfflinePage(url);
         return false;
     }
-    if (isMainFrame) showingInternalPage_ = false;
+    if (isMainFrame) {
+        showingInternalPage_ = false;
+        refusedAddress_.clear();
+    }
+    return true;
+}
+
+void BrowserWindow::ShowBlockPage(const QUrl& refused) {
+    const QUrl page = BlockPageUrl(refused);
+    pendingBlockPage_ = page;
+    address_->setText(refused.toString());
+    // Not from inside the engine's navigation decision: open it afterwards, unless another
+    // load began meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this, page] {
+            if (pendingBlockPage_ == page) page_->load(page);
+        },
+        Qt::QueuedConnection);
+}
+
+bool BrowserWindow::AcceptBlockPage(const QUrl& url, int navigationType, bool isMainFrame) {
+    // Only the window opens its block page: the one it just asked for, or one already in its
+    // history (back, forward, reload). A page that links to the scheme or frames it gets
+    // nothing.
+    const bool own = url == pendingBlockPage_ ||
+                     navigationType == QWebEnginePage::NavigationTypeBackForward ||
+                     navigationType == QWebEnginePage::NavigationTypeReload;
+    const QUrl refused = RefusedAddressOf(url);
+    if (!isMainFrame || !own || refused.isEmpty()) return false;
+    pendingBlockPage_.clear();
+    showingInternalPage_ = true;
+    refusedAddress_ = refused;
+    address_->setText(refused.toString());
+    SetStatus(tr("Blocked by Palisar"));
     return true;
 }
 
 void BrowserWindow::ShowOfflinePage(const QUrl& url) {
     showingInternalPage_ = true;
+    refusedAddress_.clear();
     address_->setText(url.toString());
     SetStatus(tr("Working offline"));
     // Not from inside the engine's navigation decision: start the notice afterwards.
@@ -277,7 +325,10 @@ void BrowserWindow::OnLoadFinished(bool ok) {
         if (!showingInternalPage_) SetStatus(tr("Done"));
         return;
     }
-    if (showingInternalPage_) return;
+    if (showingInternalPage_) {
+        if (!refusedAddress_.isEmpty()) SetStatus(tr("Blocked by Palisar"));
+        return;
+    }
     if (!documentSinceComplete_ && !loadSinceComplete_) return;
     if (!documentSinceComplete_) {
         // A document the page script never saw (the engine ran no script in it): it still

@@ -21,6 +21,40 @@ constexpr char kSource[] = R"JS((function () {
   }, true);
   window.addEventListener('load', function () { send('load', location.href); }, true);
   window.addEventListener('beforeunload', function () { send('beforeunload', ''); }, true);
+
+  // Elements whose request was refused (answered empty) are collapsed, as blockers do: the
+  // browser names each refused address, and an element that fails on one later (a second
+  // element with the same source) goes the same way.
+  var refused = new Set();
+  function normal(u) {
+    try { var x = new URL(u, location.href); x.hash = ''; return x.href; } catch (e) { return ''; }
+  }
+  var embedding = 'img,iframe,frame,embed,object,video,audio,input[type=image]';
+  function isRefused(el) {
+    var sources = [el.currentSrc, el.src, el.data, el.poster];
+    for (var i = 0; i < sources.length; ++i)
+      if (typeof sources[i] === 'string' && sources[i] && refused.has(normal(sources[i])))
+        return true;
+    return false;
+  }
+  function collapse(el) { el.style.setProperty('display', 'none', 'important'); }
+  function collapseIn(doc) {
+    var found = doc.querySelectorAll(embedding);
+    for (var i = 0; i < found.length; ++i) {
+      if (isRefused(found[i])) collapse(found[i]);
+      var inner = null;
+      try { inner = found[i].contentDocument; } catch (e) {}
+      if (inner) collapseIn(inner);
+    }
+  }
+  window.__palisarCollapse = function (u) {
+    refused.add(normal(u));
+    collapseIn(document);
+  };
+  document.addEventListener('error', function (e) {
+    var el = e.target;
+    if (el && el.nodeType === 1 && el.matches(embedding) && isRefused(el)) collapse(el);
+  }, true);
 })();)JS";
 
 }  // namespace
@@ -39,6 +73,21 @@ QWebEngineScript PageScript::Script() const {
     script.setRunsOnSubFrames(true);
     script.setSourceCode(QString::fromLatin1(kSource).arg(token_));
     return script;
+}
+
+QString PageScript::CollapseCall(const QUrl& refused) {
+    // The address as a JSON string: quotes, backslashes and line ends cannot end the literal.
+    const QString text = refused.toString(QUrl::FullyEncoded);
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c.unicode() < 0x20 ||
+            c == QChar(0x2028) || c == QChar(0x2029))
+            quoted += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            quoted += c;
+    }
+    quoted += QLatin1Char('"');
+    return QStringLiteral("window.__palisarCollapse && window.__palisarCollapse(%1);").arg(quoted);
 }
 
 bool PageScript::Parse(const QString& message, PageEvent& event) const {

@@ -1,5 +1,6 @@
 #include "browser/ProcessSetup.h"
 
+#include "browser/BlockScheme.h"
 #include "browser/EmptyScheme.h"
 
 #include <QLoggingCategory>
@@ -65,6 +66,7 @@ void PrepareBrowserProcess(bool verbose) {
     PrepareEngineEnvironment();
     PrepareLogging(verbose);
     RegisterEmptyScheme();
+    RegisterBlockScheme();
 }
 
 }  // namespace browser

@@ -52,6 +52,7 @@ void RequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
         case RequestOutcome::Empty:
             ++stats_.emptied;
             info.redirect(EmptyReplyUrl(url));
+            engine_.CollapseRefused(url);
             break;
         case RequestOutcome::Failed:
             info.block(true);

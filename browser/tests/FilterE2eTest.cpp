@@ -4,6 +4,7 @@
 #include "FilterSetup.h"
 #include "HostedBrowserFixture.h"
 
+#include "browser/BlockScheme.h"
 #include "browser/BrowserPage.h"
 #include "browser/RequestInterceptor.h"
 #include "config/ConfigDocument.h"
@@ -69,10 +70,36 @@ TEST_F(FilterTest, ABannedHostIsRefusedAtTopLevelWhileTheSameHostLoadsInAFrame) 
     EXPECT_TRUE(server_.WasRequested("banned.example.org", "/frame.html"));
     EXPECT_EQ(Footer(window), ExpectedFooter());
 
+    // The page's own icon request comes after its load; it must not count as the block
+    // page's.
+    WaitFor([&] { return server_.WasRequested("www.banned.example.org", "/favicon.ico"); }, 2000);
+    server_.ClearRequests();
     window->Navigate(QUrl("http://banned.example.org/"));
-    Settle();
+    EXPECT_EQ(WaitForBlockPage(window, QUrl("http://banned.example.org/")),
+              "This address was blocked by Palisar: banned.example.org is a banned site.");
+    EXPECT_EQ(window->windowTitle(), "Blocked by Palisar - Palisar Browser");
+    Settle(500);
+    EXPECT_TRUE(server_.Requests().empty())
+        << "the block page fetched nothing: " << ::testing::PrintToString(server_.Requests());
+
+    // A picture of it, for a person to look at.
+    window->resize(800, 500);
+    Settle(500);
+    QString shot = QString::fromStdString(ProcessScratchFolder()) + "/block-page.png";
+    QByteArray keep = qgetenv("PALISAR_BLOCK_PAGE_SCREENSHOT");
+    if (!keep.isEmpty()) shot = QString::fromLocal8Bit(keep);
+    EXPECT_TRUE(window->grab().save(shot));
+
+    // The page before it stays in the history: Back returns there, Forward to the block page.
+    RunScript(window->Page(), "document.getElementById('back').click(); true");
+    ASSERT_TRUE(
+        WaitFor([&] { return window->LocationUrl() == QUrl("http://www.banned.example.org/"); }));
+    ASSERT_TRUE(WaitForLoad(window));
+    EXPECT_EQ(AddressBar(window), "http://www.banned.example.org/");
+    window->Page()->triggerAction(QWebEnginePage::Forward);
+    EXPECT_EQ(WaitForBlockPage(window, QUrl("http://banned.example.org/")),
+              "This address was blocked by Palisar: banned.example.org is a banned site.");
     EXPECT_FALSE(server_.WasRequested("banned.example.org", "/"));
-    EXPECT_EQ(window->LocationUrl(), QUrl("http://www.banned.example.org/"));
 }
 
 TEST_F(FilterTest, OnlyAllowedSitesOpenInThatMode) {
@@ -88,9 +115,12 @@ TEST_F(FilterTest, OnlyAllowedSitesOpenInThatMode) {
     BrowserWindow* window = OpenWindow("http://www.example.com/");
     ASSERT_TRUE(WaitForLoad(window));
     RunScript(window->Page(), "document.getElementById('out').click(); true");
-    Settle();
+    EXPECT_EQ(WaitForBlockPage(window, QUrl("http://other.example.org/")),
+              "This address was blocked by Palisar: only allowed sites may be opened.");
     EXPECT_FALSE(server_.WasRequested("other.example.org", "/"));
-    EXPECT_EQ(window->LocationUrl(), QUrl("http://www.example.com/"));
+    RunScript(window->Page(), "document.getElementById('back').click(); true");
+    ASSERT_TRUE(WaitFor([&] { return window->LocationUrl() == QUrl("http://www.example.com/"); }));
+    ASSERT_TRUE(WaitForLoad(window));
     RunScript(window->Page(), "document.getElementById('in').click(); true");
     EXPECT_TRUE(
         WaitFor([&] { return window->LocationUrl() == QUrl("http://www.example.com/more.html"); }));
@@ -115,6 +145,36 @@ TEST_F(FilterTest, AForeignImageArrivesEmptyWhileTheSitesOwnImagesLoad) {
     EXPECT_GE(engine_->Interceptor().Stats().emptied, 1u);
 }
 
+TEST_F(FilterTest, AnElementWhoseRequestWasRefusedIsCollapsed) {
+    server_.SetHtml("www.example.com", "/",
+                    "<html><body><p>before</p>"
+                    "<img id=ad src='http://ads.example.net/banner.png' width=120 height=60 "
+                    "alt='An advertisement'>"
+                    "<iframe id=adframe src='http://ads.example.net/frame.html'></iframe>"
+                    "<img id=own src='http://www.example.com/photo.png' width=20 height=20>"
+                    "<p>after</p></body></html>");
+    server_.SetImage("ads.example.net", "/banner.png");
+    server_.SetHtml("ads.example.net", "/frame.html", "<html><body>ad</body></html>");
+    server_.SetImage("www.example.com", "/photo.png");
+    Configure(nullptr);
+    BrowserWindow* window = OpenWindow("http://www.example.com/");
+    ASSERT_TRUE(WaitForLoad(window));
+    const auto display = [&](const char* id) {
+        return RunScript(window->Page(), QStringLiteral("getComputedStyle(document."
+                                                        "getElementById('%1')).display")
+                                             .arg(QLatin1String(id)))
+            .toString();
+    };
+    EXPECT_TRUE(WaitFor([&] { return display("ad") == "none" && display("adframe") == "none"; }))
+        << display("ad").toStdString() << " " << display("adframe").toStdString();
+    EXPECT_EQ(display("own"), "inline");
+    // The filter's answer stays what it was: empty, never fetched.
+    EXPECT_EQ(ImageWidth(window, 0), 0);
+    EXPECT_FALSE(server_.WasRequested("ads.example.net", "/banner.png"));
+    EXPECT_FALSE(server_.WasRequested("ads.example.net", "/frame.html"));
+    EXPECT_GE(engine_->Interceptor().Stats().emptied, 2u);
+}
+
 TEST_F(FilterTest, APopUpDuringLoadIsCancelledAndOneFromAClickAfterwardsOpens) {
     server_.SetHtml(
         "www.example.com", "/",
@@ -129,6 +189,8 @@ TEST_F(FilterTest, APopUpDuringLoadIsCancelledAndOneFromAClickAfterwardsOpens) {
     Settle(500);
     EXPECT_EQ(WindowCount(), 1u);
     EXPECT_FALSE(server_.WasRequested("www.example.com", "/load.html"));
+    // A refused window opens nothing, not even a block page, and the opener stays as it is.
+    EXPECT_EQ(window->Page()->url(), QUrl("http://www.example.com/"));
     RunScript(window->Page(), "document.getElementById('b').click(); true");
     ASSERT_TRUE(WaitFor([&] { return WindowCount() == 2; }));
     EXPECT_TRUE(WaitFor([&] { return server_.WasRequested("www.example.com", "/click.html"); }));
@@ -299,9 +361,47 @@ TEST_F(FilterTest, ASaveAndNotifyFromAnotherProcessChangesTheNextNavigation) {
     // The reload runs on the filter's own thread; give it a moment, then navigate.
     Settle(1500);
     window->Navigate(QUrl("http://later.example.org/"));
-    Settle();
+    EXPECT_EQ(WaitForBlockPage(window, QUrl("http://later.example.org/")),
+              "This address was blocked by Palisar: later.example.org is a banned site.");
     EXPECT_FALSE(server_.WasRequested("later.example.org", "/"));
+}
+
+TEST_F(FilterTest, TheBlockPageSaysOnlyThatItWasBlockedWhenTheSettingsNoLongerTellWhy) {
+    server_.SetHtml("www.example.com", "/", "<html><body>start</body></html>");
+    Configure([](config::ConfigDocument& d) { d.AddBanned("gone.example.org"); });
+    BrowserWindow* window = OpenWindow("http://www.example.com/");
+    ASSERT_TRUE(WaitForLoad(window));
+    // The document changes without a word to the filter, which still refuses the host.
+    ASSERT_EQ(ConfigureSettings(nullptr), settingsPath_);
+    window->Navigate(QUrl("http://gone.example.org/a?b=1#c"));
+    EXPECT_EQ(WaitForBlockPage(window, QUrl("http://gone.example.org/a?b=1#c")),
+              "This address was blocked by Palisar.");
+    EXPECT_EQ(
+        RunScript(window->Page(), "document.getElementById('address').textContent").toString(),
+        "http://gone.example.org/a?b=1#c");
+}
+
+TEST_F(FilterTest, AWebPageCannotOpenOrFrameTheBlockPage) {
+    const QString forged = BlockPageUrl(QUrl("http://forged.example/")).toString();
+    server_.SetHtml("www.example.com", "/",
+                    ("<html><body><a id=l href='" + forged + "'>x</a><iframe id=f src='" + forged +
+                     "'></iframe></body></html>")
+                        .toStdString());
+    Configure(nullptr);
+    BrowserWindow* window = OpenWindow("http://www.example.com/");
+    ASSERT_TRUE(WaitForLoad(window));
+    RunScript(window->Page(), "document.getElementById('l').click(); true");
+    RunScript(window->Page(), "window.open(document.getElementById('l').href); true");
+    Settle();
     EXPECT_EQ(window->LocationUrl(), QUrl("http://www.example.com/"));
+    EXPECT_EQ(window->Page()->url(), QUrl("http://www.example.com/"));
+    EXPECT_EQ(RunScript(window->Page(),
+                        "(function(){try{return document.getElementById('f').contentDocument"
+                        ".getElementById('reason')?'shown':'none';}catch(e){return 'none';}})()")
+                  .toString(),
+              "none");
+    for (BrowserWindow* w : engine_->Windows())
+        EXPECT_NE(w->Page()->url().scheme(), kBlockScheme) << "no window shows it";
 }
 
 TEST_F(FilterTest, WorkingOfflineTheFilteredBrowserFetchesNothing) {

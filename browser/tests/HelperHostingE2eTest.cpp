@@ -143,10 +143,20 @@ TEST_F(HelperHostingTest, ACancelledTopLevelNavigationNeverReachesTheNetwork) {
     RunScript(window->Page(), "document.getElementById('l').click(); true");
     ASSERT_TRUE(
         WaitFor([&] { return SawEvent("BeforeNavigate2 top http://banned.example.org/"); }));
-    // Give a refused navigation the time it would have needed.
-    WaitFor([] { return false; }, 1000);
+    // The browser shows its own page instead; this helper is no Palisar whose settings could
+    // say why, so the page says only that the address was blocked.
+    EXPECT_EQ(WaitForBlockPage(window, QUrl("http://banned.example.org/")),
+              "This address was blocked by Palisar.");
     EXPECT_FALSE(server_.WasRequested("banned.example.org", "/"));
-    EXPECT_EQ(window->LocationUrl(), QUrl("http://www.example.com/"));
+    EXPECT_FALSE(SawEvent("BeforeNavigate2 top " + window->Page()->url().toString().toStdString()))
+        << "the block page is not offered to the helper";
+    // Its Back button returns to the page before it.
+    RunScript(window->Page(), "document.getElementById('back').click(); true");
+    EXPECT_TRUE(WaitFor([&] {
+        return window->LocationUrl() == QUrl("http://www.example.com/") &&
+               RunScript(window->Page(), "!!document.getElementById('l')").toBool();
+    }));
+    EXPECT_EQ(AddressBar(window), "http://www.example.com/");
 
     // The same host in a frame is a frame navigation: the top-level rule does not stop it.
     window->Navigate(QUrl("http://www.example.com/framed.html"));

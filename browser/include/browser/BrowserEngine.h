@@ -1,6 +1,6 @@
 // The browser process's engine: one per process. It owns the engine profile with the
-// request interceptor and the empty scheme, the internet session offered to helper
-// objects, the host services for them, the loaded helper-object libraries and every
+// request interceptor, the empty scheme and the block page's scheme, the internet session offered
+// to helper objects, the host services for them, the loaded helper-object libraries and every
 // browser window.
 #pragma once
 
@@ -29,6 +29,7 @@ class HelperObjectHost;
 class InternetSession;
 class RequestInterceptor;
 class EmptySchemeHandler;
+class BlockSchemeHandler;
 
 struct EngineOptions {
     // Read the Browser Helper Objects entries and attach them to every window.
@@ -65,6 +66,9 @@ public:
 
     // Called by a window as it is destroyed.
     void WindowDestroyed(BrowserWindow* window);
+    // A request a helper object refused was answered empty: every window collapses the
+    // elements of its page that asked for it (the request layer does not say which page did).
+    void CollapseRefused(const QUrl& url);
 
 signals:
     void WindowCreated(BrowserWindow* window);
@@ -78,6 +82,7 @@ private:
     QWebEngineProfile* profile_ = nullptr;
     std::unique_ptr<RequestInterceptor> interceptor_;
     std::unique_ptr<EmptySchemeHandler> emptyScheme_;
+    std::unique_ptr<BlockSchemeHandler> blockScheme_;
     platform::ComPtr<InternetSession> session_;
     std::unique_ptr<platform::qt::QtHostServices> hostServices_;
     platform::HostServices* previousHostServices_ = nullptr;

@@ -2,6 +2,10 @@
 // the page. It owns the window's browser object (what helper objects and automation see)
 // and turns the engine's decisions and page events into DWebBrowserEvents2 events on it,
 // synchronously on the window's thread.
+//
+// A top-level navigation that a helper object cancels shows the browser's block page
+// (BlockScheme.h) in its place: a new entry in the window's history, so Back returns to the
+// page before it; the address bar and LocationUrl name the refused address meanwhile.
 #pragma once
 
 #include <QMainWindow>
@@ -37,7 +41,11 @@ public:
     // (NavigationRules.h).
     bool Navigate(const QUrl& url);
     void GoHome();
+    // The address the window shows: the refused one while the block page stands for it.
     QUrl LocationUrl() const;
+    // Collapses the elements of the shown page that asked for `url` (refused and answered
+    // empty).
+    void CollapseRefused(const QUrl& url);
     // Closes the window after the current event, so a caller inside an event handler
     // never sees its window vanish under it. OnQuit follows.
     void RequestQuit();
@@ -68,6 +76,8 @@ private:
     void OnLoadStarted();
     void OnLoadFinished(bool ok);
     void ShowOfflinePage(const QUrl& url);
+    void ShowBlockPage(const QUrl& refused);
+    bool AcceptBlockPage(const QUrl& url, int navigationType, bool isMainFrame);
     void BeginDocument(const QString& documentId, const QUrl& url);
     void SetStatus(const QString& text);
 
@@ -81,6 +91,10 @@ private:
     std::vector<platform::ComPtr<IObjectWithSite>> helpers_;
     bool quitFired_ = false;
     bool showingInternalPage_ = false;
+    // The block page this window asked for and has not opened yet, and the address the shown
+    // block page stands for (empty when none is shown).
+    QUrl pendingBlockPage_;
+    QUrl refusedAddress_;
     bool documentSinceComplete_ = false;
     bool loadSinceComplete_ = false;
 };

@@ -13,8 +13,8 @@ void PrepareEngineEnvironment();
 // "0") asks for it. Logging rules and flags the caller already set are kept.
 void PrepareLogging(bool verbose);
 
-// PrepareEngineEnvironment, PrepareLogging(verbose) and the browser's URL scheme
-// registration.
+// PrepareEngineEnvironment, PrepareLogging(verbose) and the registration of the browser's
+// URL schemes.
 void PrepareBrowserProcess(bool verbose = false);
 
 }  // namespace browser

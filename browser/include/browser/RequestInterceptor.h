@@ -10,7 +10,8 @@
 //                      (XHR / fetch), workers, favicons, pings, prefetches.
 //
 // A request a handler completes without data is redirected to the empty scheme, which
-// answers it with an empty body; one completed with a failure is blocked (the engine
+// answers it with an empty body, and the element that asked for it is collapsed in its page
+// (BrowserEngine::CollapseRefused); one completed with a failure is blocked (the engine
 // fails it); the rest go on to the network.
 #pragma once
 

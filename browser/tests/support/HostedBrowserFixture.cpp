@@ -1,8 +1,10 @@
 #include "HostedBrowserFixture.h"
 
 #include "BrowserTestEnvironment.h"
+#include "browser/BlockScheme.h"
 #include "browser/BrowserPage.h"
 
+#include <QLineEdit>
 #include <QNetworkProxy>
 #include <QPointer>
 
@@ -42,6 +44,26 @@ bool HostedBrowserFixture::WaitForLoad(BrowserWindow* window, int timeoutMs) {
     bool done = WaitFor([&] { return finished || !alive; }, timeoutMs);
     if (alive) QObject::disconnect(connection);
     return done && alive;
+}
+
+QString HostedBrowserFixture::WaitForBlockPage(BrowserWindow* window, const QUrl& refused) {
+    QString reason;
+    WaitFor([&] {
+        if (window->Page()->url().scheme() != QLatin1String(kBlockScheme)) return false;
+        reason = RunScript(window->Page(),
+                           QStringLiteral("(function(){var r=document.getElementById('reason');"
+                                          "return r?r.textContent:'';})()"))
+                     .toString();
+        return !reason.isEmpty();
+    });
+    EXPECT_EQ(window->LocationUrl(), refused) << "the window names the refused address";
+    EXPECT_EQ(AddressBar(window), refused.toString());
+    return reason;
+}
+
+QString HostedBrowserFixture::AddressBar(BrowserWindow* window) {
+    auto* bar = window->findChild<QLineEdit*>(QStringLiteral("address"));
+    return bar ? bar->text() : QString();
 }
 
 QString HostedBrowserFixture::LastBodyElement(BrowserWindow* window) {

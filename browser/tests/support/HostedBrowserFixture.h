@@ -32,6 +32,11 @@ protected:
     QString LastBodyElement(browser::BrowserWindow* window);
     // document.images[index].naturalWidth once the image settled (complete), -1 on timeout.
     int ImageWidth(browser::BrowserWindow* window, int index);
+    // Waits until the window shows its block page for `refused` and the page has its
+    // reason; then the reason sentence as the page shows it ("" on timeout).
+    QString WaitForBlockPage(browser::BrowserWindow* window, const QUrl& refused);
+    // The text of the window's address bar.
+    static QString AddressBar(browser::BrowserWindow* window);
 
     ProxyHttpServer server_;
     std::unique_ptr<browser::BrowserEngine> engine_;
