@@ -92,9 +92,7 @@ TEST_F(FilterTest, ABannedHostIsRefusedAtTopLevelWhileTheSameHostLoadsInAFrame) 
 
     // The page before it stays in the history: Back returns there, Forward to the block page.
     RunScript(window->Page(), "document.getElementById('back').click(); true");
-    ASSERT_TRUE(
-        WaitFor([&] { return window->LocationUrl() == QUrl("http://www.banned.example.org/"); }));
-    ASSERT_TRUE(WaitForLoad(window));
+    ASSERT_TRUE(WaitForPage(window, QUrl("http://www.banned.example.org/")));
     EXPECT_EQ(AddressBar(window), "http://www.banned.example.org/");
     window->Page()->triggerAction(QWebEnginePage::Forward);
     EXPECT_EQ(WaitForBlockPage(window, QUrl("http://banned.example.org/")),
@@ -119,8 +117,7 @@ TEST_F(FilterTest, OnlyAllowedSitesOpenInThatMode) {
               "This address was blocked by Palisar: only allowed sites may be opened.");
     EXPECT_FALSE(server_.WasRequested("other.example.org", "/"));
     RunScript(window->Page(), "document.getElementById('back').click(); true");
-    ASSERT_TRUE(WaitFor([&] { return window->LocationUrl() == QUrl("http://www.example.com/"); }));
-    ASSERT_TRUE(WaitForLoad(window));
+    ASSERT_TRUE(WaitForPage(window, QUrl("http://www.example.com/")));
     RunScript(window->Page(), "document.getElementById('in').click(); true");
     EXPECT_TRUE(
         WaitFor([&] { return window->LocationUrl() == QUrl("http://www.example.com/more.html"); }));

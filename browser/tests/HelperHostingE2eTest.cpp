@@ -152,16 +152,13 @@ TEST_F(HelperHostingTest, ACancelledTopLevelNavigationNeverReachesTheNetwork) {
         << "the block page is not offered to the helper";
     // Its Back button returns to the page before it.
     RunScript(window->Page(), "document.getElementById('back').click(); true");
-    EXPECT_TRUE(WaitFor([&] {
-        return window->LocationUrl() == QUrl("http://www.example.com/") &&
-               RunScript(window->Page(), "!!document.getElementById('l')").toBool();
-    }));
+    EXPECT_TRUE(WaitForPage(window, QUrl("http://www.example.com/")));
     EXPECT_EQ(AddressBar(window), "http://www.example.com/");
 
     // The same host in a frame is a frame navigation: the top-level rule does not stop it.
     window->Navigate(QUrl("http://www.example.com/framed.html"));
-    ASSERT_TRUE(WaitForLoad(window));
-    EXPECT_TRUE(server_.WasRequested("banned.example.org", "/"));
+    ASSERT_TRUE(WaitForPage(window, QUrl("http://www.example.com/framed.html")));
+    EXPECT_TRUE(WaitFor([&] { return server_.WasRequested("banned.example.org", "/"); }));
 }
 
 TEST_F(HelperHostingTest, ACancelledNewWindowIsNeverMadeAndAnAllowedOneGetsAHelper) {

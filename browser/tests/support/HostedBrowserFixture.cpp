@@ -61,6 +61,16 @@ QString HostedBrowserFixture::WaitForBlockPage(BrowserWindow* window, const QUrl
     return reason;
 }
 
+bool HostedBrowserFixture::WaitForPage(BrowserWindow* window, const QUrl& url, int timeoutMs) {
+    return WaitFor(
+        [&] {
+            return window->LocationUrl() == url && window->Page()->url() == url &&
+                   RunScript(window->Page(), QStringLiteral("document.readyState")).toString() ==
+                       QLatin1String("complete");
+        },
+        timeoutMs);
+}
+
 QString HostedBrowserFixture::AddressBar(BrowserWindow* window) {
     auto* bar = window->findChild<QLineEdit*>(QStringLiteral("address"));
     return bar ? bar->text() : QString();

@@ -35,6 +35,9 @@ protected:
     // Waits until the window shows its block page for `refused` and the page has its
     // reason; then the reason sentence as the page shows it ("" on timeout).
     QString WaitForBlockPage(browser::BrowserWindow* window, const QUrl& refused);
+    // Waits until the window shows `url`'s page, its document complete (whether or not its
+    // load finished before the wait began, as a page from the history may).
+    bool WaitForPage(browser::BrowserWindow* window, const QUrl& url, int timeoutMs = 30000);
     // The text of the window's address bar.
     static QString AddressBar(browser::BrowserWindow* window);
 
