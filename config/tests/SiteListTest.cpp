@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using config::ConfigDocument;
@@ -163,6 +165,54 @@ TEST_F(SiteListTest, EditsAfterRenameFindTheRightEntries) {
     EXPECT_EQ(names[49], "s10.com") << "the renamed entry kept its place";
     EXPECT_TRUE(doc.AddBanned("s10.com")) << "exists already";
     EXPECT_EQ(Banned().size(), 99u);
+}
+
+struct InsertCase {
+    const char* name;
+    std::vector<std::string> before;  // the list as it is
+    std::vector<std::pair<std::size_t, std::string>> placed;
+    std::vector<std::string> after;
+};
+void PrintTo(const InsertCase& c, std::ostream* os) { *os << c.name; }
+
+class InsertSitesTest : public SiteListTest, public ::testing::WithParamInterface<InsertCase> {};
+
+TEST_P(InsertSitesTest, EachNameTakesItsPlaceAndTheOthersKeepTheirOrder) {
+    const InsertCase& c = GetParam();
+    for (const std::string& name : c.before) ASSERT_TRUE(doc.AddAllowed(name));
+    std::vector<ConfigDocument::SitePlacement> sites;
+    for (const auto& [position, name] : c.placed) sites.push_back({position, name});
+    EXPECT_TRUE(doc.InsertSites(config::kAllowedListPath, sites));
+    EXPECT_EQ(Allowed(), c.after);
+    // The list's index follows the moves: every entry is found, the first of a name first.
+    for (const std::string& name : c.after) EXPECT_TRUE(doc.RemoveAllowed(name)) << name;
+    EXPECT_TRUE(Allowed().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InsertSitesTest,
+    ::testing::Values(
+        InsertCase{"into_empty", {}, {{0, "a.com"}, {1, "b.com"}}, {"a.com", "b.com"}},
+        InsertCase{"front_middle_end",
+                   {"b.com", "d.com"},
+                   {{0, "a.com"}, {2, "c.com"}, {4, "e.com"}},
+                   {"a.com", "b.com", "c.com", "d.com", "e.com"}},
+        InsertCase{"past_the_end_appends", {"a.com"}, {{7, "z.com"}}, {"a.com", "z.com"}},
+        InsertCase{"a_name_twice", {"a.com"}, {{0, "a.com"}}, {"a.com", "a.com"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SiteListTest, InsertSitesKeepsTheEntriesItMovesAndStopsAtARefusedName) {
+    // Many entries, so the list is indexed before the insertion.
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(doc.AddAllowed("s" + std::to_string(i) + ".com"));
+    ASSERT_TRUE(doc.RemoveAllowed("s5.com"));
+    const std::vector<ConfigDocument::SitePlacement> sites = {{5, "s5.com"}, {6, "9bad"}};
+    EXPECT_FALSE(doc.InsertSites(config::kAllowedListPath, sites));
+    const std::vector<std::string> names = Allowed();
+    ASSERT_EQ(names.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(names[i], "s" + std::to_string(i) + ".com");
+    EXPECT_TRUE(doc.RemoveAllowed("s99.com")) << "the index found a moved entry";
+    ConfigDocument broken;
+    EXPECT_FALSE(broken.InsertSites(config::kAllowedListPath, sites));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -116,6 +117,16 @@ public:
     bool RemoveAllowed(std::string_view name);
     bool RemoveBanned(std::string_view name);
     bool RenameSite(std::string_view entryPath, std::string_view newName);
+    // Puts entries back into a list at their places (the editor's Undo of a removal): each
+    // name becomes the entry at its position among the list's entries afterwards
+    // (positions ascending; one past the end appends). Entries that were there keep their
+    // order and their content. False when the list is missing or a name can be no element;
+    // the names before that one are in the list.
+    struct SitePlacement {
+        std::size_t position;
+        std::string_view name;
+    };
+    bool InsertSites(std::string_view listPath, std::span<const SitePlacement> sites);
     std::optional<std::string> DisplayName() const;
 
     // Site list exchange files (ConfigExport.cpp), each written whole or not at all.

@@ -156,6 +156,30 @@ void SiteNameList::Insert(std::size_t at, std::string name) {
     Rebuild();
 }
 
+void SiteNameList::InsertAt(std::span<const std::size_t> at, std::vector<std::string> names) {
+    if (names.empty()) return;
+    const std::size_t total = names_.size() + names.size();
+    std::vector<std::string> merged;
+    std::vector<std::uint32_t> hashes;
+    merged.reserve(total);
+    hashes.reserve(total);
+    std::size_t next = 0;  // the next new name
+    std::size_t old = 0;   // the next item of the list as it is
+    for (std::size_t i = 0; i < total; ++i) {
+        const bool takeNew = next < names.size() && (at[next] <= i || old == names_.size());
+        if (takeNew) {
+            hashes.push_back(NoCaseHash(names[next]));
+            merged.push_back(std::move(names[next++]));
+        } else {
+            hashes.push_back(hashes_[old]);
+            merged.push_back(std::move(names_[old++]));
+        }
+    }
+    names_ = std::move(merged);
+    hashes_ = std::move(hashes);
+    Rebuild();
+}
+
 void SiteNameList::Rename(std::size_t item, std::string name) {
     if (item >= names_.size()) return;
     hashes_[item] = NoCaseHash(name);
@@ -207,6 +231,19 @@ std::vector<std::uint32_t> SiteNameList::Sort(SortOrder order) {
     hashes_ = std::move(hashes);
     Rebuild();
     return permutation;
+}
+
+void SiteNameList::Permute(std::span<const std::uint32_t> from) {
+    if (from.size() != names_.size()) return;
+    std::vector<std::string> names(names_.size());
+    std::vector<std::uint32_t> hashes(names_.size());
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        names[i] = std::move(names_[from[i]]);
+        hashes[i] = hashes_[from[i]];
+    }
+    names_ = std::move(names);
+    hashes_ = std::move(hashes);
+    Rebuild();
 }
 
 bool ImportNameList::Add(std::string_view name) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -203,6 +204,30 @@ TEST(SiteNameListTest, AgreesWithAScanThroughRandomEdits) {
                         ElementsAreArray(absent));
             for (const std::string& name : pasted)
                 if (ScanFind(model, name, 0) == npos) model.push_back(name);
+        } else if (op == 9 && step % 3 == 0) {
+            // Names put back at their places (an undone deletion), then a new order.
+            const std::size_t count = 1 + random() % 3;
+            std::vector<std::size_t> at;
+            std::vector<std::string> names;
+            for (std::size_t k = 0; k < count; ++k) {
+                at.push_back(random() % (model.size() + count + 1));
+                names.push_back(randomName());
+            }
+            std::sort(at.begin(), at.end());
+            at.erase(std::unique(at.begin(), at.end()), at.end());
+            names.resize(at.size());
+            for (std::size_t k = 0; k < at.size(); ++k) {
+                const std::size_t place = std::min(at[k], model.size());
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(place), names[k]);
+            }
+            list.InsertAt(at, names);
+            std::vector<std::uint32_t> from(model.size());
+            std::iota(from.begin(), from.end(), 0u);
+            std::shuffle(from.begin(), from.end(), random);
+            list.Permute(from);
+            std::vector<std::string> permuted;
+            for (std::uint32_t i : from) permuted.push_back(model[i]);
+            model = std::move(permuted);
         } else if (op == 8 && step % 50 == 0) {
             const SortOrder order = random() % 2 ? SortOrder::Ascending : SortOrder::Descending;
             list.Sort(order);

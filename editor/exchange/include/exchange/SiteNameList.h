@@ -16,10 +16,10 @@
 // instead of lengthening the probe chains.
 //
 // Costs (m items): lookups, Append and AppendAbsent per name O(1) expected, so pasting or
-// importing n names costs O(n); Insert in the middle, Rename, Erase (of any number of items
-// at once) and Sort renumber the items and rebuild the table, O(m) (Sort O(m log m)). A
-// rebuild reuses the stored hashes. Memory: 12 bytes per item beside the names and 8 per
-// table slot (at most half the slots are used).
+// importing n names costs O(n); Insert in the middle, InsertAt and Erase (of any number of
+// items at once), Rename, Permute and Sort renumber the items and rebuild the table, O(m)
+// (Sort O(m log m)). A rebuild reuses the stored hashes. Memory: 12 bytes per item beside
+// the names and 8 per table slot (at most half the slots are used).
 #pragma once
 
 #include <cstddef>
@@ -75,6 +75,9 @@ public:
     std::size_t AppendAbsent(std::span<const std::string> names);
     // Adds an item before the item at index `at` (at == Size() appends).
     void Insert(std::size_t at, std::string name);
+    // Adds items in one pass: names[i] becomes item at[i] of the list afterwards (`at`
+    // ascending, as many as names; a position past the end appends).
+    void InsertAt(std::span<const std::size_t> at, std::vector<std::string> names);
     void Rename(std::size_t item, std::string name);
     // Removes every listed item (any order; repeats and indexes past the end are ignored)
     // in one pass. Returns how many items went.
@@ -84,6 +87,9 @@ public:
     // their order. Returns where each item came from: item i of the sorted list was item
     // result[i] before (what a list model needs to carry its per-row state along).
     std::vector<std::uint32_t> Sort(SortOrder order);
+    // Puts the items in another order: item i becomes the item that was at from[i] (`from`
+    // a permutation of the items, as Sort returns it).
+    void Permute(std::span<const std::uint32_t> from);
 
 private:
     struct Slot {
