@@ -240,8 +240,9 @@ TEST_F(TipsFixture, AFileThatCannotRewindSaysSoAndKeepsItsTip) {
     EXPECT_EQ(boxes[0].parent, &dialog);
 }
 
-// Template 204 at its dialog units, and the painting: the window-coloured panel, the grey
-// strip left of the text with the bulb on it, the line under the bulb, the heading.
+// Template 204 on its layout (its dialog units, more where a text needs it), and the
+// painting: the window-coloured panel, the grey strip left of the text with the bulb on it,
+// the line under the bulb, the heading.
 TEST_F(TipsFixture, TheDialogIsLaidOutAndPaintedAsItsTemplateSays) {
     WriteTips(
         "A tip long enough to be broken into a few lines inside the text rectangle of "
@@ -253,14 +254,36 @@ TEST_F(TipsFixture, TheDialogIsLaidOutAndPaintedAsItsTemplateSays) {
         TipDialog& tip = Tip(w);
         const platform::qt::DialogBaseUnits base = tip.BaseUnits();
         EXPECT_EQ(tip.windowTitle(), QStringLiteral("Tip of the Day"));
-        EXPECT_EQ(tip.size(), QSize(platform::qt::DluToPixelsX(270, base),
-                                    platform::qt::DluToPixelsY(157, base)));
-        EXPECT_EQ(tip.PanelRect(), platform::qt::MapDialogRect(8, 8, 253, 118, base));
-        EXPECT_EQ(tip.TextRect(), platform::qt::MapDialogRect(50, 56, 199, 59, base));
-        EXPECT_EQ(tip.BulbRect(), platform::qt::MapDialogRect(16, 24, 20, 20, base));
-        EXPECT_EQ(Button(w, IDOK)->geometry(), platform::qt::MapDialogRect(209, 135, 50, 14, base));
-        EXPECT_EQ(Button(w, IDC_NEXT_TIP)->geometry(),
-                  platform::qt::MapDialogRect(137, 135, 60, 14, base));
+        EXPECT_GE(tip.width(), platform::qt::DluToPixelsX(270, base));
+        EXPECT_GE(tip.height(), platform::qt::DluToPixelsY(157, base));
+        // Each place at least its template size, where the template puts it relative to
+        // the others: the bulb and the text inside the panel, the buttons below it, "Next
+        // tip" left of OK.
+        const struct {
+            QRect actual;
+            QRect place;
+        } places[] = {
+            {tip.PanelRect(), platform::qt::MapDialogRect(8, 8, 253, 118, base)},
+            {tip.TextRect(), platform::qt::MapDialogRect(50, 56, 199, 59, base)},
+            {tip.BulbRect(), platform::qt::MapDialogRect(16, 24, 20, 20, base)},
+            {Button(w, IDOK)->geometry(), platform::qt::MapDialogRect(209, 135, 50, 14, base)},
+            {Button(w, IDC_NEXT_TIP)->geometry(),
+             platform::qt::MapDialogRect(137, 135, 60, 14, base)},
+        };
+        // A grid column runs between two rounded edges, so a width may be one pixel off the
+        // rounded width of the units.
+        for (const auto& p : places) {
+            EXPECT_GE(p.actual.width(), p.place.width() - 1);
+            EXPECT_GE(p.actual.height(), p.place.height() - 1);
+            EXPECT_GE(p.actual.left(), p.place.left());
+            EXPECT_GE(p.actual.top(), p.place.top());
+            EXPECT_TRUE(tip.rect().contains(p.actual));
+        }
+        EXPECT_TRUE(tip.PanelRect().contains(tip.TextRect()));
+        EXPECT_TRUE(tip.PanelRect().contains(tip.BulbRect()));
+        EXPECT_LT(tip.BulbRect().right(), tip.TextRect().left());
+        EXPECT_GT(Button(w, IDOK)->y(), tip.PanelRect().bottom());
+        EXPECT_LT(Button(w, IDC_NEXT_TIP)->geometry().right(), Button(w, IDOK)->x());
         EXPECT_EQ(StartupBox(w)->text(), QStringLiteral("&Show tips on startup"));
         EXPECT_FALSE(tip.Control(IDC_TIPSTRING)->isVisible());
         EXPECT_FALSE(tip.Control(IDC_BULB)->isVisible());
@@ -384,8 +407,8 @@ TEST_F(TipsFixture, AboutShowsTemplate100WithItsLinksCentredOnTheFrame) {
         dialogGeometry = dialog.frameGeometry();
         const platform::qt::DialogBaseUnits base = dialog.BaseUnits();
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About"));
-        EXPECT_EQ(dialog.size(), QSize(platform::qt::DluToPixelsX(241, base),
-                                       platform::qt::DluToPixelsY(129, base)));
+        EXPECT_GE(dialog.width(), platform::qt::DluToPixelsX(241, base));
+        EXPECT_GE(dialog.height(), platform::qt::DluToPixelsY(129, base));
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
             if (!label->text().isEmpty()) texts << label->text();
             if (label->objectName() == QStringLiteral("Logo")) {
@@ -395,16 +418,18 @@ TEST_F(TipsFixture, AboutShowsTemplate100WithItsLinksCentredOnTheFrame) {
         }
         auto* site = qobject_cast<QLabel*>(dialog.Control(IDC_SITE_LINK));
         auto* feedback = qobject_cast<QLabel*>(dialog.Control(IDC_FEEDBACK_LINK));
-        // At the template's places; a link wider than its place grows to its text and
-        // stays inside the dialog's margin.
+        // At the template's places, or right of and below them where the texts before them
+        // need more room; a link wider than its place grows to its text and stays inside
+        // the dialog.
         for (auto [label, place] :
              {std::pair{site, platform::qt::MapDialogRect(180, 18, 54, 8, base)},
               std::pair{feedback, platform::qt::MapDialogRect(181, 29, 33, 8, base)}}) {
-            EXPECT_EQ(label->y(), place.y());
-            EXPECT_LE(label->x(), place.x());
+            EXPECT_GE(label->y(), place.y());
+            EXPECT_GE(label->x(), place.x());
             EXPECT_GE(label->width(), std::max(place.width(), label->sizeHint().width()));
             EXPECT_LE(label->geometry().right(), dialog.width() - 1);
         }
+        EXPECT_LT(site->geometry().bottom(), feedback->y()) << "the site link above Feedback";
         // A click on each link's text hands its target to the user's program.
         QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(3, site->height() / 2));
         QTest::mouseClick(feedback, Qt::LeftButton, {}, QPoint(3, feedback->height() / 2));

@@ -14,23 +14,19 @@ bool IsClassicDialogFace(const QString& face) {
            face.compare("MS Shell Dlg 2", Qt::CaseInsensitive) == 0;
 }
 
-QString SansSerifFace() {
-    const QStringList families = QFontDatabase::families();
-    if (families.contains("DejaVu Sans")) return "DejaVu Sans";
-    return QApplication::font().family();
-}
-
 }  // namespace
 
 QFont DialogFont(const DialogTemplate& dialogTemplate) {
     const QString face = QString::fromStdString(dialogTemplate.fontName);
-    QString family = face;
     if (face.isEmpty() || IsClassicDialogFace(face) || !QFontDatabase::families().contains(face)) {
-        family = SansSerifFace();
+        // The system's dialog font: here the desktop's, as the application has it, at its
+        // size, so dialogs follow the font the user chose.
+        QFont font = QApplication::font();
+        font.setStyleHint(QFont::SansSerif);
+        return font;
     }
-    QFont font(family);
+    QFont font(face);
     font.setPointSize(dialogTemplate.fontPointSize > 0 ? dialogTemplate.fontPointSize : 8);
-    font.setStyleHint(QFont::SansSerif);
     return font;
 }
 

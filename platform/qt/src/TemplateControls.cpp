@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kNaturalIconPixels = 32;
 constexpr int kButtonIconPixels = 16;
+constexpr int kOneLineUnits = 12;
 
 Qt::Alignment StaticAlignment(DWORD style) {
     switch (style & SS_TYPEMASK) {
@@ -37,18 +38,28 @@ Qt::Alignment EditAlignment(DWORD style) {
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+bool IsOneLine(const DialogControl& c) {
+    // A static as tall as one line of the dialog font (8 units, with some room) shows its
+    // text on that line: it never breaks it into a second line that is not there.
+    return c.cy <= kOneLineUnits;
+}
+
 }  // namespace
 
 TemplateControlBuilder::TemplateControlBuilder(QWidget* parent, DialogBaseUnits base)
     : parent_(parent), base_(base) {}
 
-QWidget* TemplateControlBuilder::MakeStatic(const DialogControl& c, const QRect& rect) {
+QSize TemplateControlBuilder::IconPixels(const DialogControl& c, const DialogBaseUnits& base) {
+    if (c.cx == 0 || c.cy == 0) return {kNaturalIconPixels, kNaturalIconPixels};
+    return {DluToPixelsX(c.cx, base), DluToPixelsY(c.cy, base)};
+}
+
+QWidget* TemplateControlBuilder::MakeStatic(const DialogControl& c) {
     if ((c.style & SS_TYPEMASK) == SS_ICON) {
         auto* label = new QLabel(parent_);
-        const QSize size =
-            c.cx == 0 || c.cy == 0 ? QSize(kNaturalIconPixels, kNaturalIconPixels) : rect.size();
+        const QSize size = IconPixels(c, base_);
         label->setPixmap(IconFor(c.iconId).pixmap(size));
-        label->setGeometry(QRect(rect.topLeft(), size));
+        label->setFixedSize(size);
         label->setProperty(kIconProperty, c.iconId);
         return label;
     }
@@ -56,35 +67,41 @@ QWidget* TemplateControlBuilder::MakeStatic(const DialogControl& c, const QRect&
         auto* line = new QFrame(parent_);
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Sunken);
-        line->setGeometry(rect.x(), rect.y(), rect.width(), std::max(2, rect.height()));
+        // As tall as its rows of the grid, two pixels at least, so the etching shows.
+        line->setFixedHeight(
+            std::max(2, DluToPixelsY(c.y + c.cy, base_) - DluToPixelsY(c.y, base_)));
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         return line;
     }
     if ((c.style & SS_TYPEMASK) == SS_GRAYFRAME) {
         // A frame only; what lies inside is the dialog's own painting.
         auto* frame = new QFrame(parent_);
         frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-        frame->setGeometry(rect);
+        frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         return frame;
     }
     // SS_BITMAP: an empty label the program gives its picture.
     auto* label = new QLabel(QString::fromStdString(c.text), parent_);
-    label->setWordWrap((c.style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP);
+    label->setWordWrap((c.style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP && !IsOneLine(c));
     label->setAlignment(StaticAlignment(c.style));
-    label->setGeometry(rect);
+    if (label->wordWrap()) label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
-QWidget* TemplateControlBuilder::MakeButton(const DialogControl& c, const QRect& rect) {
+QWidget* TemplateControlBuilder::MakeButton(const DialogControl& c) {
     const QString text = QString::fromStdString(c.text);
     const DWORD kind = c.style & BS_TYPEMASK;
+    // Buttons fill their place and grow to their text: never narrower than the template,
+    // never cutting a word.
+    const QSizePolicy fill(QSizePolicy::Preferred, QSizePolicy::Preferred);
     if (kind == BS_AUTOCHECKBOX || kind == BS_CHECKBOX) {
         auto* box = new QCheckBox(text, parent_);
-        box->setGeometry(rect);
+        box->setSizePolicy(fill);
         return box;
     }
     if (kind == BS_AUTORADIOBUTTON || kind == BS_RADIOBUTTON) {
         auto* radio = new QRadioButton(text, parent_);
-        radio->setGeometry(rect);
+        radio->setSizePolicy(fill);
         if (radioGroup_ == nullptr) {
             radioGroup_ = new QButtonGroup(parent_);
             radioGroup_->setExclusive(true);
@@ -100,11 +117,11 @@ QWidget* TemplateControlBuilder::MakeButton(const DialogControl& c, const QRect&
         button->setIconSize(QSize(kButtonIconPixels, kButtonIconPixels));
     }
     button->setProperty(kIconProperty, c.iconId);
-    button->setGeometry(rect);
+    button->setSizePolicy(fill);
     return button;
 }
 
-QWidget* TemplateControlBuilder::MakeTimePicker(const DialogControl& c, const QRect& rect) {
+QWidget* TemplateControlBuilder::MakeTimePicker(const DialogControl& c) {
     auto* picker = new QTimeEdit(parent_);
     // Time only, with a spinner; a picker always holds a value.
     picker->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -112,18 +129,17 @@ QWidget* TemplateControlBuilder::MakeTimePicker(const DialogControl& c, const QR
     picker->setCalendarPopup(false);
     picker->setAlignment((c.style & DTS_RIGHTALIGN) ? (Qt::AlignRight | Qt::AlignVCenter)
                                                     : (Qt::AlignLeft | Qt::AlignVCenter));
-    picker->setGeometry(rect);
+    picker->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return picker;
 }
 
 QWidget* TemplateControlBuilder::Add(const DialogControl& c) {
     if (first_ || (c.style & WS_GROUP)) radioGroup_ = nullptr;
     first_ = false;
-    const QRect rect = MapDialogRect(c.x, c.y, c.cx, c.cy, base_);
     QWidget* widget = nullptr;
     switch (c.windowClass) {
         case DialogControlClass::Static:
-            widget = MakeStatic(c, rect);
+            widget = MakeStatic(c);
             break;
         case DialogControlClass::Edit: {
             auto* edit = new QLineEdit(QString::fromStdString(c.text), parent_);
@@ -131,12 +147,13 @@ QWidget* TemplateControlBuilder::Add(const DialogControl& c) {
             edit->setFrame((c.style & WS_BORDER) || (c.exStyle & WS_EX_CLIENTEDGE));
             edit->setReadOnly(c.style & ES_READONLY);
             edit->setAlignment(EditAlignment(c.style));
-            edit->setGeometry(rect);
+            // As wide as the template says: the text scrolls in it.
+            edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             widget = edit;
             break;
         }
         case DialogControlClass::Button:
-            widget = MakeButton(c, rect);
+            widget = MakeButton(c);
             break;
         case DialogControlClass::ComboBox: {
             auto* combo = new QComboBox(parent_);
@@ -146,13 +163,13 @@ QWidget* TemplateControlBuilder::Add(const DialogControl& c) {
                                                         : QComboBox::InsertAtBottom);
             if (combo->isEditable()) combo->setEditText(QString::fromStdString(c.text));
             // The template's height covers the drop-down list; the field is as tall as it
-            // needs to be.
-            combo->setGeometry(rect.x(), rect.y(), rect.width(), combo->sizeHint().height());
+            // needs to be, and as wide as the template says.
+            combo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             widget = combo;
             break;
         }
         case DialogControlClass::DateTimePicker:
-            widget = MakeTimePicker(c, rect);
+            widget = MakeTimePicker(c);
             break;
     }
     widget->setEnabled(!(c.style & WS_DISABLED));

@@ -1,6 +1,6 @@
-// The widgets behind template controls, shared by the modal template dialog and the child
-// template page: one builder makes each control at its pixel geometry and puts automatic
-// radio buttons into the groups their WS_GROUP marks form.
+// The widgets behind template controls, for TemplateForm: one builder makes each control and
+// puts automatic radio buttons into the groups their WS_GROUP marks form; the form places
+// them on its grid.
 #pragma once
 
 #include <QWidget>
@@ -20,8 +20,9 @@ class TemplateControlBuilder {
 public:
     TemplateControlBuilder(QWidget* parent, DialogBaseUnits base);
 
-    // Makes the control's widget as a child of the parent, at the template's geometry:
-    // static text -> QLabel (SS_LEFTNOWORDWRAP: on one line), SS_ICON -> QLabel with the icon,
+    // Makes the control's widget as a child of the parent, with the size policy its place
+    // wants: static text -> QLabel (on one line for SS_LEFTNOWORDWRAP and for a static one
+    // line tall, else word-wrapped in its width), SS_ICON -> QLabel with the icon,
     // SS_BITMAP -> empty QLabel, SS_GRAYFRAME -> plain box frame, SS_ETCHEDHORZ -> sunken line,
     // edit -> QLineEdit, push button -> QPushButton (not yet default), BS_AUTOCHECKBOX ->
     // QCheckBox, BS_AUTORADIOBUTTON -> QRadioButton in its group, combo box -> QComboBox,
@@ -30,11 +31,13 @@ public:
 
     // The id of the first enabled tab-stop control added, 0 when none.
     int FirstTabStopId() const { return firstTabStopId_; }
+    // The pixels an icon static shows its icon at: its template size, or 32 x 32 unsized.
+    static QSize IconPixels(const DialogControl& c, const DialogBaseUnits& base);
 
 private:
-    QWidget* MakeStatic(const DialogControl& c, const QRect& rect);
-    QWidget* MakeButton(const DialogControl& c, const QRect& rect);
-    QWidget* MakeTimePicker(const DialogControl& c, const QRect& rect);
+    QWidget* MakeStatic(const DialogControl& c);
+    QWidget* MakeButton(const DialogControl& c);
+    QWidget* MakeTimePicker(const DialogControl& c);
 
     QWidget* parent_;
     DialogBaseUnits base_;

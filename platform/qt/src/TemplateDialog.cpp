@@ -10,7 +10,6 @@
 #include <QPushButton>
 
 #include "Centre.h"
-#include "TemplateControls.h"
 #include "platform/qt/IconRegistry.h"
 #include "platform/qt/WindowRegistry.h"
 
@@ -23,7 +22,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* ow
 
 TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* owner, DLGPROC proc,
                                LPARAM initParam, DialogBaseUnits base)
-    : QDialog(owner), proc_(proc), initParam_(initParam), base_(base) {
+    : QDialog(owner), proc_(proc), initParam_(initParam), form_(dialogTemplate, this, base) {
     Build(dialogTemplate);
     hwnd_ = HwndFor(this);
     applicationActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
@@ -35,49 +34,28 @@ TemplateDialog::~TemplateDialog() = default;
 
 void TemplateDialog::Build(const DialogTemplate& t) {
     setWindowTitle(QString::fromStdString(t.caption));
-    setFont(DialogFont(t));
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
     if (t.style & WS_CAPTION) flags |= Qt::WindowTitleHint;
     if (t.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
-    setFixedSize(DluToPixelsX(t.cx, base_), DluToPixelsY(t.cy, base_));
     setSizeGripEnabled(false);
-    TemplateControlBuilder builder(this, base_);
-    for (const DialogControl& c : t.controls) AddControl(builder, c);
-    firstTabStopId_ = builder.FirstTabStopId();
-}
-
-void TemplateDialog::AddControl(TemplateControlBuilder& builder, const DialogControl& c) {
-    QWidget* widget = builder.Add(c);
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        if ((c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-            button->setDefault(true);
-            if (defaultId_ == 0) defaultId_ = c.id;
+    for (const auto& [widget, controlId] : form_.Controls()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            const int id = controlId;
+            connect(button, &QAbstractButton::clicked, this, [this, id] { SendCommand(id); });
+        }
+        widget->installEventFilter(this);
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit()) {
+            combo->lineEdit()->installEventFilter(this);
         }
     }
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        const int id = c.id;
-        connect(button, &QAbstractButton::clicked, this, [this, id] { SendCommand(id); });
-    }
-    widget->installEventFilter(this);
-    if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit()) {
-        combo->lineEdit()->installEventFilter(this);
-    }
-    if (!controls_.count(c.id)) controls_[c.id] = widget;
-    allControls_.emplace_back(widget, c.id);
+    // Its size is the layout's: the template's, or more where a text needs it.
+    adjustSize();
 }
 
-QWidget* TemplateDialog::Control(int id) const {
-    auto it = controls_.find(id);
-    return it == controls_.end() ? nullptr : it->second;
-}
+QWidget* TemplateDialog::Control(int id) const { return form_.Control(id); }
 
-int TemplateDialog::ControlId(const QWidget* widget) const {
-    for (const auto& [w, id] : allControls_) {
-        if (w == widget) return id;
-    }
-    return 0;
-}
+int TemplateDialog::ControlId(const QWidget* widget) const { return form_.ControlId(widget); }
 
 TemplateDialog* TemplateDialog::FromHwnd(HWND hwnd) {
     return qobject_cast<TemplateDialog*>(WidgetFor(hwnd));
@@ -99,7 +77,7 @@ void TemplateDialog::showEvent(QShowEvent* event) {
 
 INT_PTR TemplateDialog::Run() {
     CentreOver(nullptr);
-    QWidget* first = Control(firstTabStopId_);
+    QWidget* first = Control(form_.FirstTabStopId());
     const INT_PTR answer =
         SendToProc(WM_INITDIALOG, reinterpret_cast<WPARAM>(FindHwnd(first)), initParam_);
     if (ended_) return result_;
@@ -143,7 +121,8 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             auto* button = qobject_cast<QPushButton*>(watched);
             const int focusedButton = button ? ControlId(button) : 0;
-            SendCommand(focusedButton ? focusedButton : (defaultId_ ? defaultId_ : IDOK));
+            const int defaultId = form_.DefaultButtonId();
+            SendCommand(focusedButton ? focusedButton : (defaultId ? defaultId : IDOK));
             return true;
         }
         if (key->key() == Qt::Key_Escape) {
@@ -157,7 +136,8 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
 void TemplateDialog::keyPressEvent(QKeyEvent* event) {
     // Keys that reach the dialog itself (no control has the focus).
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        SendCommand(defaultId_ ? defaultId_ : IDOK);
+        const int defaultId = form_.DefaultButtonId();
+        SendCommand(defaultId ? defaultId : IDOK);
         return;
     }
     if (event->key() == Qt::Key_Escape) {

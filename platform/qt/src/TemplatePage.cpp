@@ -6,7 +6,6 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 
-#include "TemplateControls.h"
 #include "platform/qt/WindowRegistry.h"
 
 namespace platform::qt {
@@ -16,30 +15,14 @@ TemplatePage::TemplatePage(const DialogTemplate& dialogTemplate, QWidget* parent
 
 TemplatePage::TemplatePage(const DialogTemplate& dialogTemplate, QWidget* parent,
                            DialogBaseUnits base)
-    : QWidget(parent), base_(base) {
-    Build(dialogTemplate);
+    : QWidget(parent), form_(dialogTemplate, this, base) {
+    for (const auto& [widget, id] : form_.Controls()) Connect(widget, id);
+    // Its size is the layout's: the template's, or more where a text needs it.
+    adjustSize();
     HwndFor(this);
 }
 
 TemplatePage::~TemplatePage() = default;
-
-void TemplatePage::Build(const DialogTemplate& t) {
-    setFont(DialogFont(t));
-    setFixedSize(DluToPixelsX(t.cx, base_), DluToPixelsY(t.cy, base_));
-    TemplateControlBuilder builder(this, base_);
-    QWidget* previousTabStop = nullptr;
-    for (const DialogControl& c : t.controls) {
-        QWidget* widget = builder.Add(c);
-        Connect(widget, c.id);
-        if (!controls_.count(c.id)) controls_[c.id] = widget;
-        allControls_.emplace_back(widget, c.id);
-        // Tab follows the template's order, whatever order Qt met the widgets in.
-        if (widget->focusPolicy() & Qt::TabFocus) {
-            if (previousTabStop) setTabOrder(previousTabStop, widget);
-            previousTabStop = widget;
-        }
-    }
-}
 
 void TemplatePage::Connect(QWidget* widget, int id) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -55,41 +38,15 @@ void TemplatePage::Connect(QWidget* widget, int id) {
     }
 }
 
-QWidget* TemplatePage::Control(int id) const {
-    auto it = controls_.find(id);
-    return it == controls_.end() ? nullptr : it->second;
-}
+QWidget* TemplatePage::Control(int id) const { return form_.Control(id); }
 
-int TemplatePage::ControlId(const QWidget* widget) const {
-    for (const auto& [w, id] : allControls_) {
-        if (w == widget) return id;
-    }
-    return 0;
-}
+int TemplatePage::ControlId(const QWidget* widget) const { return form_.ControlId(widget); }
 
-std::vector<QWidget*> TemplatePage::TabStops() const {
-    std::vector<QWidget*> stops;
-    for (const auto& [w, id] : allControls_) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) stops.push_back(w);
-    }
-    return stops;
-}
+std::vector<QWidget*> TemplatePage::TabStops() const { return form_.TabStops(); }
 
-bool TemplatePage::IsChecked(int id) const {
-    auto* button = ControlAs<QAbstractButton>(id);
-    return button && button->isChecked();
-}
+bool TemplatePage::IsChecked(int id) const { return form_.IsChecked(id); }
 
-void TemplatePage::SetChecked(int id, bool checked) {
-    auto* button = ControlAs<QAbstractButton>(id);
-    if (!button) return;
-    QButtonGroup* group = button->group();
-    // An exclusive group refuses to uncheck its checked button; the platform allows it.
-    const bool exclusive = group && group->exclusive();
-    if (exclusive && !checked) group->setExclusive(false);
-    button->setChecked(checked);
-    if (exclusive && !checked) group->setExclusive(true);
-}
+void TemplatePage::SetChecked(int id, bool checked) { form_.SetChecked(id, checked); }
 
 QTime TemplatePage::Time(int id) const {
     auto* picker = ControlAs<QTimeEdit>(id);

@@ -83,7 +83,9 @@ protected:
 };
 
 TEST_F(TemplatePageTest, RadioButtonsAreExclusiveWithinTheirGroupOnly) {
-    EXPECT_EQ(page_->size(), QSize(300, 195));
+    // At least the template's size (200 x 120 units at 6 x 13), more where a text needs it.
+    EXPECT_GE(page_->width(), 300);
+    EXPECT_GE(page_->height(), 195);
     Click(kA2);
     Click(kB1);
     EXPECT_TRUE(page_->IsChecked(kA2));

@@ -1,8 +1,10 @@
-// Templates become widgets at the platform's pixel geometry, and the dialog procedure sees
-// the platform's message sequence from a real modal run.
+// Templates become widgets on a grid layout (the platform's pixel geometry where everything
+// fits), and the dialog procedure sees the platform's message sequence from a real modal run.
 #include "platform/qt/TemplateDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,13 +124,13 @@ protected:
     platform::ScopedHostServices installed{&host};
 };
 
-TEST_F(TemplateDialogTest, ControlsSitAtTheirDialogUnitsInPixels) {
-    // Base units 6 x 13, as an 8-point dialog font commonly gives them.
-    const DialogBaseUnits base{6, 13};
+TEST_F(TemplateDialogTest, WhereEverythingFitsEachControlHasItsTemplateRectangle) {
+    // Base units large enough for every text: the grid is the template's, in pixels.
+    const DialogBaseUnits base{24, 52};
     TemplateDialog password(PasswordTemplate(), nullptr, RecordingProc, 0, base);
     TemplateDialog locator(LocatorTemplate(), nullptr, RecordingProc, 0, base);
-    EXPECT_EQ(password.size(), QSize(273, 107));  // 182*6/4, 66*13/8 rounded
-    EXPECT_EQ(locator.size(), QSize(357, 119));
+    EXPECT_EQ(password.size(), QSize(1092, 429));  // 182*24/4, 66*52/8 rounded
+    EXPECT_EQ(locator.size(), QSize(1428, 475));
 
     struct Case {
         const char* name;
@@ -136,13 +138,13 @@ TEST_F(TemplateDialogTest, ControlsSitAtTheirDialogUnitsInPixels) {
         int id;
         QRect expected;
     } cases[] = {
-        // x = MulDiv(units, 6, 4), y = MulDiv(units, 13, 8), halves rounded up.
-        {"password edit", &password, kEdit, QRect(68, 41, 192, 23)},
-        {"OK button", &password, IDOK, QRect(186, 73, 75, 23)},
-        {"icon at natural size", &password, 300, QRect(20, 33, 32, 32)},
-        {"static text", &password, IDC_STATIC, QRect(11, 16, 215, 13)},
-        {"icon button", &locator, kBrowse, QRect(287, 33, 26, 23)},
-        {"separator keeps two pixels", &locator, 400, QRect(11, 73, 333, 2)},
+        // x = MulDiv(units, 24, 4), y = MulDiv(units, 52, 8), halves rounded up.
+        {"password edit", &password, kEdit, QRect(270, 163, 768, 91)},
+        {"OK button", &password, IDOK, QRect(744, 293, 300, 91)},
+        {"icon at natural size", &password, 300, QRect(78, 130, 32, 32)},
+        {"static text", &password, IDC_STATIC, QRect(42, 65, 858, 52)},
+        {"icon button", &locator, kBrowse, QRect(1146, 130, 102, 91)},
+        {"separator", &locator, 400, QRect(42, 293, 1332, 6)},
     };
     for (const Case& c : cases) {
         QWidget* w = c.dialog->Control(c.id);
@@ -152,9 +154,48 @@ TEST_F(TemplateDialogTest, ControlsSitAtTheirDialogUnitsInPixels) {
     // The combo box takes the template's position and width; its height is its own.
     QWidget* combo = locator.Control(kLocation);
     ASSERT_NE(combo, nullptr);
-    EXPECT_EQ(combo->geometry().topLeft(), QPoint(11, 34));
-    EXPECT_EQ(combo->width(), 267);
+    EXPECT_EQ(combo->geometry().topLeft(), QPoint(42, 137));
+    EXPECT_EQ(combo->width(), 1068);
     EXPECT_EQ(combo->height(), combo->sizeHint().height());
+}
+
+// The rectangles of two controls that lie apart in the template.
+bool Apart(const platform::DialogControl& a, const platform::DialogControl& b) {
+    return a.x + a.cx <= b.x || b.x + b.cx <= a.x || a.y + a.cy <= b.y || b.y + b.cy <= a.y;
+}
+
+TEST_F(TemplateDialogTest, WhereTextsNeedMoreTheyGrowAndNothingOverlapsOrChangesOrder) {
+    // Base units far too small for the texts: the layout gives each what it needs.
+    const DialogBaseUnits base{2, 5};
+    for (const DialogTemplate& t : {PasswordTemplate(), LocatorTemplate()}) {
+        TemplateDialog dialog(t, nullptr, RecordingProc, 0, base);
+        dialog.show();
+        const auto& controls = t.controls;
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            QWidget* a = dialog.Form().Controls()[i].first;
+            if (qobject_cast<QLabel*>(a) || qobject_cast<QPushButton*>(a)) {
+                EXPECT_GE(a->width(), a->sizeHint().width()) << controls[i].text;
+                EXPECT_GE(a->height(), a->sizeHint().height()) << controls[i].text;
+            }
+            EXPECT_TRUE(dialog.rect().contains(a->geometry())) << controls[i].text;
+            // An unsized icon is placed by its corner only, as on the platform.
+            if (controls[i].cx == 0) continue;
+            for (std::size_t k = 0; k < controls.size(); ++k) {
+                QWidget* b = dialog.Form().Controls()[k].first;
+                if (k == i || controls[k].cx == 0 || !Apart(controls[i], controls[k])) continue;
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << controls[i].text << " / " << controls[k].text;
+                if (controls[i].x + controls[i].cx <= controls[k].x) {
+                    EXPECT_LE(a->geometry().right(), b->geometry().left());
+                }
+                if (controls[i].y + controls[i].cy <= controls[k].y &&
+                    controls[i].windowClass != platform::DialogControlClass::ComboBox) {
+                    EXPECT_LE(a->geometry().bottom(), b->geometry().top());
+                }
+            }
+        }
+        dialog.hide();
+    }
 }
 
 TEST_F(TemplateDialogTest, EachControlKindBecomesTheMatchingWidget) {
@@ -204,32 +245,49 @@ TEST_F(TemplateDialogTest, StaticsWithoutWrapFramesAndBitmapPlaces) {
     t.cy = 60;
     t.controls = {
         platform::LText("(Filtering of Advertising)", 10, 4, 4, 20, 8, SS_LEFTNOWORDWRAP),
-        platform::LText("wraps at its width", 11, 4, 14, 20, 8),
+        platform::LText("one line tall, so on one line", 11, 4, 14, 20, 8),
         platform::LText("", 12, 4, 24, 100, 30, SS_GRAYFRAME),
         platform::LText("", 13, 60, 4, 40, 10, SS_BITMAP),
+        platform::LText("two lines tall: wraps at its width", 14, 4, 60, 50, 16),
     };
-    const DialogBaseUnits base{6, 13};
+    const DialogBaseUnits base{24, 52};
     TemplateDialog dialog(t, nullptr, RecordingProc, 0, base);
     auto* noWrap = qobject_cast<QLabel*>(dialog.Control(10));
     ASSERT_NE(noWrap, nullptr);
     EXPECT_FALSE(noWrap->wordWrap());
-    EXPECT_TRUE(qobject_cast<QLabel*>(dialog.Control(11))->wordWrap());
+    EXPECT_FALSE(qobject_cast<QLabel*>(dialog.Control(11))->wordWrap());
+    EXPECT_TRUE(qobject_cast<QLabel*>(dialog.Control(14))->wordWrap());
     auto* frame = qobject_cast<QFrame*>(dialog.Control(12));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(qobject_cast<QLabel*>(frame), nullptr);
     EXPECT_EQ(frame->frameShape(), QFrame::Box);
-    EXPECT_EQ(frame->geometry(), platform::qt::MapDialogRect(4, 24, 100, 30, base));
-    auto* place = qobject_cast<QLabel*>(dialog.Control(13));
-    ASSERT_NE(place, nullptr);
-    EXPECT_TRUE(place->text().isEmpty());
-    EXPECT_TRUE(place->pixmap().isNull());
+    // At its place; wider than its units, as the text above it (in its columns) is.
+    const QRect place = platform::qt::MapDialogRect(4, 24, 100, 30, base);
+    EXPECT_EQ(frame->geometry().topLeft(), place.topLeft());
+    EXPECT_EQ(frame->height(), place.height());
+    EXPECT_GE(frame->width(),
+              noWrap->width() + place.width() - platform::qt::DluToPixelsX(20, base));
+    auto* bitmap = qobject_cast<QLabel*>(dialog.Control(13));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_TRUE(bitmap->text().isEmpty());
+    EXPECT_TRUE(bitmap->pixmap().isNull());
 }
 
 TEST_F(TemplateDialogTest, DialogFontMapsTheClassicFaceAndGivesTheBaseUnits) {
-    const DialogTemplate t = PasswordTemplate();
+    DialogTemplate t = PasswordTemplate();
+    t.fontName = "MS Sans Serif";
+    t.fontPointSize = 8;
+    // The classic face stands for the system's dialog font: the application's.
     const QFont font = platform::qt::DialogFont(t);
-    EXPECT_EQ(font.pointSize(), 8);
-    EXPECT_NE(font.family(), "MS Sans Serif");
+    EXPECT_EQ(font.family(), QApplication::font().family());
+    EXPECT_EQ(font.pointSizeF(), QApplication::font().pointSizeF());
+    // A face the system has is taken at the template's size.
+    DialogTemplate serif = t;
+    serif.fontName = "DejaVu Serif";
+    if (QFontDatabase::families().contains("DejaVu Serif")) {
+        EXPECT_EQ(platform::qt::DialogFont(serif).family(), "DejaVu Serif");
+        EXPECT_EQ(platform::qt::DialogFont(serif).pointSize(), 8);
+    }
     const DialogBaseUnits units = platform::qt::BaseUnitsFor(font);
     const QFontMetrics metrics(font);
     const int alphabet =
@@ -239,8 +297,8 @@ TEST_F(TemplateDialogTest, DialogFontMapsTheClassicFaceAndGivesTheBaseUnits) {
     EXPECT_GT(units.cx, 2);
     TemplateDialog dialog(t, nullptr, RecordingProc, 0);
     EXPECT_EQ(dialog.BaseUnits().cx, units.cx);
-    EXPECT_EQ(dialog.Control(kEdit)->geometry(),
-              platform::qt::MapDialogRect(45, 25, 128, 14, units));
+    EXPECT_EQ(dialog.Control(kEdit)->geometry().topLeft(),
+              platform::qt::MapDialogRect(45, 25, 128, 14, units).topLeft());
 }
 
 TEST_F(TemplateDialogTest, MulDivRoundsHalvesAwayFromZero) {

@@ -7,8 +7,9 @@
 // each rounded to the nearest pixel (halves away from zero, as MulDiv).
 //
 // The font: the template's face and point size when the system has that face; the classic
-// "MS Sans Serif" (and "MS Shell Dlg") and any missing face map to a sans-serif face of the
-// same size (DejaVu Sans here, else the application's default).
+// "MS Sans Serif" (and "MS Shell Dlg"), which stood for the system's dialog font, and any
+// missing face map to the application's font (the desktop's, at the size the user chose),
+// so a larger desktop font makes larger dialogs (TemplateForm.h lays them out).
 #pragma once
 
 #include <QFont>

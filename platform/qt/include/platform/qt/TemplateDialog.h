@@ -1,8 +1,9 @@
 // A modal Qt dialog built from a DialogTemplate and driven by a dialog procedure: the
 // window kit's side of DialogBoxIndirectParamA.
 //
-// Widgets, at the template's pixel geometry (DialogUnits.h): static text -> QLabel
-// (word-wrapped, aligned by SS_LEFT/CENTER/RIGHT; one line for SS_LEFTNOWORDWRAP), SS_ICON ->
+// Widgets, on the template's grid layout (TemplateForm.h: the template's geometry where the
+// content fits, larger where it does not): static text -> QLabel (aligned by
+// SS_LEFT/CENTER/RIGHT; one line for SS_LEFTNOWORDWRAP and one line tall statics), SS_ICON ->
 // QLabel with the icon's pixmap (32 x 32 unless sized), SS_BITMAP -> an empty QLabel for the
 // program's picture, SS_GRAYFRAME -> QFrame Box|Plain, SS_ETCHEDHORZ -> QFrame HLine|Sunken, edit
 // -> QLineEdit (password echo for ES_PASSWORD, framed only with WS_BORDER or WS_EX_CLIENTEDGE,
@@ -11,7 +12,7 @@
 // as tall as its font needs), automatic check box -> QCheckBox, automatic radio button ->
 // QRadioButton (exclusive within its WS_GROUP group), time picker -> QTimeEdit ("HH:mm").
 // WS_TABSTOP controls take keyboard focus in template order; WS_DISABLED ones are disabled. The
-// client area is the template's size, fixed.
+// client area is the layout's size, fixed.
 //
 // Messages to the procedure: WM_INITDIALOG before the dialog shows; WM_COMMAND for button,
 // check box and radio button clicks, Enter (the default button's id, else IDOK; a focused push
@@ -27,10 +28,9 @@
 
 #include "platform/WinUser.h"
 #include "platform/qt/DialogUnits.h"
+#include "platform/qt/TemplateForm.h"
 
 namespace platform::qt {
-
-class TemplateControlBuilder;
 
 class TemplateDialog : public QDialog {
     Q_OBJECT
@@ -47,7 +47,9 @@ public:
     INT_PTR Run();
 
     HWND Hwnd() const { return hwnd_; }
-    const DialogBaseUnits& BaseUnits() const { return base_; }
+    const DialogBaseUnits& BaseUnits() const { return form_.BaseUnits(); }
+    // The controls on their layout (TemplateForm.h).
+    const TemplateForm& Form() const { return form_; }
     // The control with this id, or null.
     QWidget* Control(int id) const;
     int ControlId(const QWidget* widget) const;  // 0 when not a control of this dialog
@@ -76,19 +78,14 @@ protected:
 
 private:
     void Build(const DialogTemplate& dialogTemplate);
-    void AddControl(TemplateControlBuilder& builder, const DialogControl& control);
 
     void SendCommand(int id, WORD notification = BN_CLICKED);
     void OnApplicationStateChanged(Qt::ApplicationState state);
 
     DLGPROC proc_;
     LPARAM initParam_;
-    DialogBaseUnits base_;
+    TemplateForm form_;
     HWND hwnd_ = nullptr;
-    std::map<int, QWidget*> controls_;  // first control of each id
-    std::vector<std::pair<QWidget*, int>> allControls_;
-    int defaultId_ = 0;
-    int firstTabStopId_ = 0;
     bool ended_ = false;
     INT_PTR result_ = 0;
     std::map<int, LONG_PTR> userData_;

@@ -1,10 +1,10 @@
 // A modeless child dialog built from a DialogTemplate: the window kit's side of a child
 // dialog created with CreateDialogIndirectParamA, as the settings pages of a frame use it.
 //
-// Kept: the controls of the template at its pixel geometry through the template's dialog
-// font (DialogUnits.h, the same widgets as TemplateDialog), the client size of the template,
-// keyboard focus on WS_TABSTOP controls in template order, exclusive automatic radio
-// buttons per WS_GROUP group, and the notifications a dialog procedure of such a page acts
+// Kept: the controls of the template on its grid layout (TemplateForm.h: the template's
+// geometry where the content fits, larger where it does not), keyboard focus on WS_TABSTOP
+// controls in template order, exclusive automatic radio buttons per WS_GROUP group, and the
+// notifications a dialog procedure of such a page acts
 // on, delivered at once on the GUI thread:
 // - Clicked (BN_CLICKED): a button, check box or radio button was clicked by the user or by
 //   BM_CLICK, also when the click changed nothing (the selected radio button clicked again);
@@ -24,6 +24,7 @@
 
 #include "platform/DialogTemplate.h"
 #include "platform/qt/DialogUnits.h"
+#include "platform/qt/TemplateForm.h"
 
 class QAbstractButton;
 
@@ -40,7 +41,9 @@ public:
     TemplatePage(const DialogTemplate& dialogTemplate, QWidget* parent, DialogBaseUnits base);
     ~TemplatePage() override;
 
-    const DialogBaseUnits& BaseUnits() const { return base_; }
+    const DialogBaseUnits& BaseUnits() const { return form_.BaseUnits(); }
+    // The controls on their layout (TemplateForm.h).
+    const TemplateForm& Form() const { return form_; }
     // The control with this id, or null.
     QWidget* Control(int id) const;
     template <typename W>
@@ -64,12 +67,9 @@ signals:
     void Notified(int id, platform::qt::TemplatePage::Notification notification);
 
 private:
-    void Build(const DialogTemplate& dialogTemplate);
     void Connect(QWidget* widget, int id);
 
-    DialogBaseUnits base_;
-    std::map<int, QWidget*> controls_;  // first control of each id
-    std::vector<std::pair<QWidget*, int>> allControls_;
+    TemplateForm form_;
     // Set while the program sets a picker's time, so that it is not reported as the user's.
     bool settingByProgram_ = false;
 };
