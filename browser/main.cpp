@@ -15,6 +15,7 @@
 #include "browser/ProcessSetup.h"
 #include "palisar/StandardOptions.h"
 #include "platform/Guid.h"
+#include "platform/qt/TerminationSignals.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
     }
     browser::PrepareBrowserProcess(line.Has("--verbose"));
     QApplication app(argc, argv);
+    // SIGTERM and SIGINT close the browser as its last window's close does: the engine and
+    // the automation socket (its file among them) go before the program ends.
+    const platform::qt::TerminationSignals termination;
     QApplication::setApplicationName(QStringLiteral("palisar-browser"));
     // The browser decides when it ends: with its last browser window, not with whatever
     // window (a message box, a hidden automation window) Qt saw last.
@@ -111,5 +115,5 @@ int main(int argc, char** argv) {
             window->Navigate(
                 browser::UrlFromText(QString::fromLocal8Bit(line.arguments.front().c_str())));
     }
-    return app.exec();
+    return termination.ExitStatus(app.exec());
 }

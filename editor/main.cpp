@@ -10,6 +10,7 @@
 #include "palisar/StandardOptions.h"
 #include "platform/HostServices.h"
 #include "platform/qt/QtHostServices.h"
+#include "platform/qt/TerminationSignals.h"
 #include "platform/qt/WindowSystemCheck.h"
 
 #include <cstdio>
@@ -49,11 +50,13 @@ int main(int argc, char** argv) {
     platform::qt::EndWithoutWindowSystemAs(kWindowNotCreated);
     QApplication application(argc, argv);
     platform::qt::WindowSystemStarted();
+    // SIGTERM and SIGINT end the program as closing it does, without the question.
+    const platform::qt::TerminationSignals termination;
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     // The program ends when its frame closes, with the frame's own exit status.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::qt::QtHostServices host;
     platform::ScopedHostServices installed(&host);
     editor::RegisterEditorIcons();
-    return editor::RunQuillet();
+    return termination.ExitStatus(editor::RunQuillet());
 }

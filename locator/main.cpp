@@ -10,6 +10,7 @@
 #include "locator/LocatorIcons.h"
 #include "platform/HostServices.h"
 #include "platform/qt/QtHostServices.h"
+#include "platform/qt/TerminationSignals.h"
 #include "platform/qt/WindowSystemCheck.h"
 #include "palisar/StandardOptions.h"
 
@@ -43,11 +44,13 @@ int main(int argc, char** argv) {
     platform::qt::EndWithoutWindowSystemAs(kDialogNotCreated & 0xFF);
     QApplication application(argc, argv);
     platform::qt::WindowSystemStarted();
+    // SIGTERM and SIGINT end the dialog as Cancel does, and the program with it.
+    const platform::qt::TerminationSignals termination;
     QApplication::setApplicationName(QStringLiteral("Tandrel"));
     platform::qt::QtHostServices host;
     platform::ScopedHostServices installed(&host);
     locator::RegisterLocatorIcons();
     const std::unique_ptr<locator::BrowserLauncher> launcher =
         locator::MakeAutomationBrowserLauncher();
-    return locator::RunLocator(*launcher);
+    return termination.ExitStatus(locator::RunLocator(*launcher));
 }

@@ -115,7 +115,15 @@ platform::Result<void> ConfigDocument::SaveAndNotify(const std::string& path) {
     }
     if (auto saved = Save(path); !saved) return saved;
     if (!SameLocation(location, path)) location = path;
-    SignalReload();
+    // The file is saved; a signal no filter can see is a failure all the same, or every
+    // later save would seem to reach browsers that never reload.
+    if (auto signalled = SignalReload(); !signalled) {
+        return platform::Unexpected(signalled.error().Kind(),
+                                    path +
+                                        ": saved, but running browsers were not told to "
+                                        "reload: " +
+                                        signalled.error().Message());
+    }
     return platform::Ok();
 }
 

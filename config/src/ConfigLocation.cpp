@@ -183,8 +183,11 @@ bool SameLocation(std::string_view a, std::string_view b) {
            EqualAsciiNoCase(x.host, y.host) && x.rest == y.rest;
 }
 
-void SignalReload() {
-    if (auto event = platform::NamedEvent::OpenForSetting(ReloadEventName)) event->Set();
+platform::Result<void> SignalReload() {
+    if (auto signalled = platform::NamedEvent::Signal(ReloadEventName); !signalled) {
+        return platform::Unexpected(std::move(signalled).error());
+    }
+    return platform::Ok();
 }
 
 }  // namespace config

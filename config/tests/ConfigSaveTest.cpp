@@ -79,6 +79,31 @@ TEST_F(ConfigSaveTest, DocumentPastTheLoadCapIsNotSaved) {
         << "a refused save sets no reload";
 }
 
+// A save whose reload signal no browser can see says so (it used to report success while
+// every filter kept its old settings): here no private folder for the signal can be had.
+TEST_F(ConfigSaveTest, SaveWhoseSignalCannotBeGivenFails) {
+    ASSERT_EQ(::chmod(user_.RuntimeDir().c_str(), 0755), 0);
+    const std::string tmp = user_.PathOf("tmp");
+    ASSERT_TRUE(std::filesystem::create_directory(tmp));
+    user_.WriteFile("tmp/palisar-" + std::to_string(::geteuid()), "a file");
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", "relative", 1);  // not an absolute path: no cache folder
+    ::setenv("HOME", "relative", 1);
+    ConfigDocument doc;
+    ASSERT_TRUE(doc.LoadDefault());
+    const std::string path = File("Palisar.xml").string();
+    const platform::Result<void> saved = doc.SaveAndNotify(path);
+    ::unsetenv("TMPDIR");
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().Message().rfind(path + ": saved, but running browsers were not told to "
+                                                   "reload: no private runtime folder: ",
+                                            0),
+              0u)
+        << saved.error().Message();
+    EXPECT_TRUE(ConfigDocument().Load(path)) << "the file itself is saved";
+    EXPECT_EQ(doc.Location(), path);
+}
+
 // What an import or a paste counts with to stop before the cap: each entry adds exactly
 // SiteEntryBytes to SavedSize, and names that add nothing count nothing.
 TEST_F(ConfigSaveTest, SiteEntryBytesIsWhatAnAddAddsToTheSavedSize) {

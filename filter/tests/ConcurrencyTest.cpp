@@ -59,7 +59,7 @@ TEST(ConcurrencyTest, RequestsRaceNavigationReloadAndQuit) {
     std::thread reloader([&] {
         // The editor saving again and again; every save wakes the reload thread.
         for (int i = 0; i < 40 && !done.load(); ++i) {
-            config::SignalReload();
+            EXPECT_TRUE(config::SignalReload());
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });

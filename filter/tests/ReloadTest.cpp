@@ -70,7 +70,7 @@ TEST(ReloadTest, FailedReloadLeavesTheFilterInactive) {
     ASSERT_TRUE(ReloadThreadListens());
     ASSERT_TRUE(browser->BeforeNavigate2("http://other.example/"));
     ASSERT_TRUE(testsupport::StoreLocation(harness.scratch.PathOf("gone.xml")));
-    config::SignalReload();
+    ASSERT_TRUE(config::SignalReload());
     EXPECT_TRUE(Eventually([&] { return !harness.filter->Settings().IsActive(); }));
     EXPECT_FALSE(browser->BeforeNavigate2("http://other.example/"));
     // The timer does not switch a filter without settings back on.

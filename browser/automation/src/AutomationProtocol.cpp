@@ -1,30 +1,29 @@
 #include "browser/AutomationProtocol.h"
 
+#include "platform/LogFailure.h"
+#include "platform/RuntimeFolder.h"
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QDir>
-#include <cerrno>
+#include <QFile>
 
 namespace browser::automation {
 
 bool IsPrivateFolder(const QString& folder) {
+    // Through the descriptor that opened it: a link is refused on the way in.
+    const QByteArray path = QFile::encodeName(folder);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat info {};
-    QByteArray path = QFile::encodeName(folder);
-    if (::lstat(path.constData(), &info) != 0) return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) &&
+                    info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    ::close(fd);
+    return ok;
 }
-
-namespace {
-// Makes `folder` (one level) 0700 if missing; then checks it.
-bool EnsurePrivateFolder(const QString& folder) {
-    QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
-    return IsPrivateFolder(folder);
-}
-}  // namespace
 
 QByteArray OkAnswer(const QByteArray& value) { return value.isNull() ? "OK" : "OK " + value; }
 
@@ -55,13 +54,13 @@ HRESULT ParseAnswer(QByteArrayView line, QByteArray* value) {
 }
 
 QString PrivateFolder() {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QDir(base).exists()) {
-        base = QStringLiteral("/tmp/palisar-%1").arg(::geteuid());
-        if (!EnsurePrivateFolder(base)) return QString();
+    const platform::Result<std::string> folder =
+        platform::PrivateRuntimeFolder("palisar-automation");
+    if (!folder) {
+        platform::LogFailure("no folder for the automation channel", folder.error());
+        return QString();
     }
-    QString folder = base + QStringLiteral("/palisar-automation");
-    return EnsurePrivateFolder(folder) ? folder : QString();
+    return QFile::decodeName(QByteArray::fromStdString(*folder));
 }
 
 bool IsSameUserPeer(long long socketDescriptor) {

@@ -96,6 +96,8 @@ public:
     // holds the password's stored form; elsewhere a new file follows the umask (a
     // document other users' browsers read); an existing file keeps its mode.
     platform::Result<void> Save(const std::string& path);
+    // Save, and the reload signal (SignalReload). When the signal cannot be given the file
+    // is saved and `location` taken, but the result is a failure that says so.
     platform::Result<void> SaveAndNotify(const std::string& path);
     // The bytes Save writes for the document as it is (one walk, nothing copied).
     std::size_t SavedSize() const;

@@ -66,7 +66,9 @@ void NormalizeLocation(std::string& location);
 // exactly. A path and a URL are never the same.
 bool SameLocation(std::string_view a, std::string_view b);
 
-// Sets the reload event when some filter holds it; does nothing when none is running.
-void SignalReload();
+// Sets the reload event for every filter that waits on it (none may be running: nothing
+// else happens then). Fails, with the cause, when the signal cannot be given at all (no
+// private folder for it can be had), so that no filter would see it.
+platform::Result<void> SignalReload();
 
 }  // namespace config

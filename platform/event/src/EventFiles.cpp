@@ -18,9 +18,11 @@ constexpr std::size_t kMaxNameLength = 128;
 
 bool OwnedByUs(const struct stat& info) { return info.st_uid == geteuid(); }
 
-// Takes whatever is at `file` out of the way: an empty folder or any other non-regular
-// entry is removed, a folder with content is renamed beside it (its content is not ours to
-// delete).
+// Tries to take a lock file that must be the one at its name when it is held.
+constexpr int kLockAttempts = 8;
+
+}  // namespace
+
 void MoveAside(int folder, const std::string& file) {
     if (::unlinkat(folder, file.c_str(), 0) == 0 || errno == ENOENT) return;
     if (::unlinkat(folder, file.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return;
@@ -29,7 +31,21 @@ void MoveAside(int folder, const std::string& file) {
     ::renameat(folder, file.c_str(), folder, aside.c_str());
 }
 
-}  // namespace
+bool IsDamaged(int folder, const std::string& file) {
+    struct stat info {};
+    if (::fstatat(folder, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return !S_ISREG(info.st_mode) || !OwnedByUs(info);
+}
+
+UniqueFd OpenOrRepairEventFile(int folder, const std::string& file) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        UniqueFd fd = OpenEventFile(folder, file, true);
+        if (fd) return fd;
+        if (!IsDamaged(folder, file)) return fd;  // missing and cannot be made: no repair
+        MoveAside(folder, file);
+    }
+    return UniqueFd();
+}
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     if (this != &other) {
@@ -85,21 +101,38 @@ bool LockFile(int fd, int operation) {
 }
 
 GuardLock::GuardLock(int folder, const std::string& name, bool create, Deadline deadline)
-    : fd_(OpenEventFile(folder, name + ".lock", create)) {
-    if (!fd_) return;
-    if (!deadline) {
-        held_ = LockFile(fd_.get(), LOCK_EX);
-        return;
+    : folder_(folder), file_(name + ".lock") {
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        fd_ = create ? OpenOrRepairEventFile(folder, file_) : OpenEventFile(folder, file_, false);
+        if (!fd_ || !Lock(deadline)) return;
+        // Held: but on the file at the name only if nobody replaced it meanwhile.
+        if (StillHeld()) {
+            held_ = true;
+            return;
+        }
     }
+}
+
+bool GuardLock::StillHeld() const {
+    struct stat locked {};
+    struct stat named {};
+    return fd_ && ::fstat(fd_.get(), &locked) == 0 &&
+           ::fstatat(folder_, file_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+}
+
+bool GuardLock::Lock(Deadline deadline) {
+    if (!deadline) return LockFile(fd_.get(), LOCK_EX);
     // The lock is held for a few file operations at a time, so short naps find it free.
     constexpr auto kNap = std::chrono::milliseconds(2);
-    while (!(held_ = LockFile(fd_.get(), LOCK_EX | LOCK_NB))) {
-        if (errno != EWOULDBLOCK) return;
+    while (!LockFile(fd_.get(), LOCK_EX | LOCK_NB)) {
+        if (errno != EWOULDBLOCK) return false;
         auto now = std::chrono::steady_clock::now();
-        if (now >= *deadline) return;
+        if (now >= *deadline) return false;
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(kNap, *deadline - now));
     }
+    return true;
 }
 
 EventState FreshState() {
@@ -143,7 +176,10 @@ std::optional<EventState> ReadState(int folder, const std::string& name) {
 
 bool WriteState(int folder, const std::string& name, const EventState& state) {
     std::string file = name + ".state";
-    std::string temporary = file + ".tmp";
+    // One temporary name per thread: writers are serialised by the guard lock, but a lock
+    // file replaced while one held it lets a second one in, and two writing one temporary
+    // file would spoil each other's state.
+    std::string temporary = file + "." + std::to_string(::gettid()) + ".tmp";
     char text[96];
     int length = std::snprintf(text, sizeof text, "generation=%" PRIu64 " signalled=%u\n",
                                state.generation, state.signalled ? 1u : 0u);

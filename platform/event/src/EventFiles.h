@@ -35,19 +35,43 @@ UniqueFd OpenEventFolder(const std::string& path);
 // symlink). create: make it (mode 0600) when missing.
 UniqueFd OpenEventFile(int folder, const std::string& file, bool create);
 
+// Whether something stands at file that is not a regular file of ours: a folder, a FIFO, a
+// link, another user's file.
+bool IsDamaged(int folder, const std::string& file);
+
+// Takes whatever is at file out of the way: an empty folder or any other entry is removed,
+// a folder with content is renamed beside it (its content is not ours to delete).
+void MoveAside(int folder, const std::string& file);
+
+// OpenEventFile(create), and when what stands at file is no regular file of ours, that is
+// moved out of the way and the file made afresh. Invalid when even that fails.
+UniqueFd OpenOrRepairEventFile(int folder, const std::string& file);
+
 // flock with EINTR retried.
 bool LockFile(int fd, int operation);
 
 // Holds the event's guard lock (NAME.lock) while it lives. With a deadline it gives up
 // (not held) when the lock cannot be had by then, so a waiter never blocks past its own
-// time-out behind a stopped process that holds the lock.
+// time-out behind a stopped process that holds the lock. A lock file that is damaged (a
+// FIFO, a folder, a link in its place) is made afresh; a lock taken on a file that was
+// replaced meanwhile is taken again on the one now in place, so that every holder locks
+// the same file.
 class GuardLock {
 public:
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
     GuardLock(int folder, const std::string& name, bool create, Deadline deadline = std::nullopt);
     bool Held() const { return held_; }
+    // Whether the file locked is still the one at the name. When it is not (it was deleted
+    // or replaced while held), another process may have taken the lock on the new one and
+    // written meanwhile: a writer then does its part again, or takes the state as set.
+    bool StillHeld() const;
 
 private:
+    bool Lock(Deadline deadline);
+
+    int folder_;
+    std::string file_;
+
     UniqueFd fd_;
     bool held_ = false;
 };

@@ -1,23 +1,29 @@
 // Where the events' files live, private to the user.
 #include "EventFiles.h"
+#include "platform/LogFailure.h"
 #include "platform/NamedEvent.h"
+#include "platform/RuntimeFolder.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <atomic>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
-std::string NamedEventFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string path = runtime != nullptr && runtime[0] == '/'
-                           ? std::string(runtime) + "/palisar-events"
-                           : "/tmp/palisar-" + std::to_string(geteuid());
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return {};
+Result<std::string> EventFolder() {
+    Result<std::string> folder = PrivateRuntimeFolder("palisar-events");
+    if (!folder) {
+        // Loudly, once: without a folder no save reaches a browser.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true)) LogFailure("no folder for the reload signal", folder.error());
+        return folder;
+    }
     // Opening checks that it is our own real folder and takes away group and other rights.
-    return event::OpenEventFolder(path) ? path : std::string();
+    if (!event::OpenEventFolder(*folder)) {
+        return Unexpected(ErrorKind::Refused, *folder + ": not a private folder of this user");
+    }
+    return folder;
 }
+
+std::string NamedEventFolder() { return EventFolder().value_or(std::string()); }
 
 }  // namespace platform

@@ -128,22 +128,33 @@ TEST_F(NamedEventTest, FolderAndFilesArePrivate) {
     EXPECT_EQ(ModeOf(folder), 0700u);
 }
 
-TEST_F(NamedEventTest, SymlinkedFolderOrFileIsRefused) {
-    std::string elsewhere = user_.RuntimeDir().string() + "/elsewhere";
+// A link put where the folder or a file of the event belongs is never followed: it is
+// moved out of the way and a real one made in its place, and what it pointed to stays as
+// it was.
+TEST_F(NamedEventTest, SymlinkedFolderOrFileIsReplacedNotFollowed) {
+    const std::string elsewhere = user_.RuntimeDir().string() + "/elsewhere";
+    const std::string folder = user_.RuntimeDir().string() + "/palisar-events";
     ASSERT_TRUE(std::filesystem::create_directory(elsewhere));
-    ASSERT_EQ(symlink(elsewhere.c_str(), (user_.RuntimeDir().string() + "/palisar-events").c_str()),
-              0);
-    EXPECT_EQ(platform::NamedEventFolder(), "");
-    EXPECT_EQ(NamedEvent::CreateOrOpen(kName), nullptr);
+    ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+    EXPECT_EQ(platform::NamedEventFolder(), folder);
+    EXPECT_FALSE(std::filesystem::is_symlink(folder));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_NE(NamedEvent::CreateOrOpen(kName), nullptr);
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 
-    ASSERT_EQ(unlink((user_.RuntimeDir().string() + "/palisar-events").c_str()), 0);
-    ASSERT_NE(platform::NamedEventFolder(), "");
-    std::string target = elsewhere + "/planted";
+    const std::string target = elsewhere + "/planted";
     std::ofstream(target) << "x";
-    ASSERT_EQ(
-        symlink(target.c_str(), (platform::NamedEventFolder() + "/" + kName + ".lock").c_str()), 0);
-    EXPECT_EQ(NamedEvent::CreateOrOpen(kName), nullptr);
+    const std::string lock = folder + "/" + kName + ".lock";
+    ASSERT_EQ(unlink(lock.c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), lock.c_str()), 0);
+    auto event = NamedEvent::CreateOrOpen(kName);
+    ASSERT_NE(event, nullptr);
+    ASSERT_TRUE(event->Set());
+    EXPECT_EQ(event->WaitFor(0ms), Result::Signalled);
+    EXPECT_FALSE(std::filesystem::is_symlink(lock));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "x");
 }
 
 TEST_F(NamedEventTest, DamagedStateFileIsRepairedBySet) {

@@ -55,11 +55,13 @@ QByteArray ErrorAnswer(HRESULT hr);
 // an ERR answer whose code is not a failure).
 HRESULT ParseAnswer(QByteArrayView line, QByteArray* value = nullptr);
 
-// The user's automation folder (created 0700 on first use): $XDG_RUNTIME_DIR/palisar-automation,
-// or /tmp/palisar-<uid>/palisar-automation without a runtime folder. Empty when it cannot be
-// made private (wrong owner, wrong mode, a symbolic link).
+// The user's automation folder (created 0700 on first use): palisar-automation in the
+// user's private runtime folder (platform/RuntimeFolder.h: $XDG_RUNTIME_DIR, else
+// /tmp/palisar-<uid>, else under the user's cache folder, whichever is first a real 0700
+// folder of the user's). Empty, said on standard error, when none can be had.
 QString PrivateFolder();
-// True when `folder` exists, is a real folder owned by this user and no one else can enter.
+// True when `folder` is a real folder (not a link) owned by this user that no one else can
+// enter, as the descriptor that opened it tells.
 bool IsPrivateFolder(const QString& folder);
 // True when the peer of the connected local socket runs as this user.
 bool IsSameUserPeer(long long socketDescriptor);
