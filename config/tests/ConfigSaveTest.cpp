@@ -83,17 +83,14 @@ TEST_F(ConfigSaveTest, DocumentPastTheLoadCapIsNotSaved) {
 // every filter kept its old settings): here no private folder for the signal can be had.
 TEST_F(ConfigSaveTest, SaveWhoseSignalCannotBeGivenFails) {
     ASSERT_EQ(::chmod(user_.RuntimeDir().c_str(), 0755), 0);
-    const std::string tmp = user_.PathOf("tmp");
-    ASSERT_TRUE(std::filesystem::create_directory(tmp));
+    // No folder can be made in $TMPDIR where a file of that name stands.
     user_.WriteFile("tmp/palisar-" + std::to_string(::geteuid()), "a file");
-    ::setenv("TMPDIR", tmp.c_str(), 1);
     ::setenv("XDG_CACHE_HOME", "relative", 1);  // not an absolute path: no cache folder
     ::setenv("HOME", "relative", 1);
     ConfigDocument doc;
     ASSERT_TRUE(doc.LoadDefault());
     const std::string path = File("Palisar.xml").string();
     const platform::Result<void> saved = doc.SaveAndNotify(path);
-    ::unsetenv("TMPDIR");
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().Message().rfind(path + ": saved, but running browsers were not told to "
                                                    "reload: no private runtime folder: ",

@@ -9,8 +9,10 @@
 
 namespace platform {
 
-Result<std::string> EventFolder() {
-    Result<std::string> folder = PrivateRuntimeFolder("palisar-events");
+Result<std::string> EventFolder() { return EventFolderIn(RuntimeBases()); }
+
+Result<std::string> EventFolderIn(const std::vector<RuntimeBase>& bases) {
+    Result<std::string> folder = PrivateRuntimeFolderIn(bases, "palisar-events");
     if (!folder) {
         // Loudly, once: without a folder no save reaches a browser.
         static std::atomic<bool> told{false};

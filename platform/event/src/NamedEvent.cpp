@@ -26,6 +26,9 @@ using Folder = std::shared_ptr<const UniqueFd>;
 struct NamedEvent::State {
     std::string name;
     bool canWait = false;
+    // Where the folder was looked for, as the environment named it when the handle was
+    // made: looking again later reads no environment another thread may be changing.
+    std::vector<RuntimeBase> bases;
     // Guards what follows: threads waiting on one handle may each find the folder or the
     // holders file gone and renew it.
     std::mutex mutex;
@@ -54,7 +57,8 @@ std::unique_ptr<NamedEvent::State> OpenState(const std::string& name) {
     auto state = std::unique_ptr<NamedEvent::State>(new (std::nothrow) NamedEvent::State());
     if (!state) return nullptr;
     state->name = name;
-    state->folderPath = NamedEventFolder();
+    state->bases = RuntimeBases();
+    state->folderPath = EventFolderIn(state->bases).value_or(std::string());
     UniqueFd folder = event::OpenEventFolder(state->folderPath);
     if (!folder) return nullptr;
     state->folder = std::make_shared<const UniqueFd>(std::move(folder));
@@ -69,7 +73,7 @@ bool MoveIfFolderWent(NamedEvent::State& state) {
     std::lock_guard<std::mutex> lock(state.mutex);
     struct stat held {};
     const bool linked = ::fstat(state.folder->get(), &held) == 0 && held.st_nlink > 0;
-    const std::string path = NamedEventFolder();
+    const std::string path = EventFolderIn(state.bases).value_or(std::string());
     if (path.empty()) return false;  // stays where it is until a folder can be had
     UniqueFd fresh = event::OpenEventFolder(path);
     struct stat now {};

@@ -208,19 +208,16 @@ using RuntimeFolderSingleUserTest = testsupport::ScratchUserFixture;
 
 TEST_F(RuntimeFolderSingleUserTest, NoPrivateFolderFailsWithTheCauses) {
     ASSERT_EQ(::chmod(user_.RuntimeDir().c_str(), 0755), 0);
-    const std::string tmp = user_.PathOf("tmp");
-    ASSERT_TRUE(fs::create_directory(tmp));
+    const std::string tmp = user_.TempDir().string();
     // No folder can be made where a file of that name stands.
     user_.WriteFile("tmp/palisar-" + std::to_string(::geteuid()), "a file");
     const char* home = std::getenv("HOME");
     const std::string savedHome = home ? home : "";
-    ::setenv("TMPDIR", tmp.c_str(), 1);
     ::unsetenv("HOME");
     ::unsetenv("XDG_CACHE_HOME");
     const platform::Result<std::string> folder = platform::PrivateRuntimeFolder("palisar-events");
     const auto waiter = NamedEvent::CreateOrOpen(kName);
     const platform::Result<bool> signalled = NamedEvent::Signal(kName);
-    ::unsetenv("TMPDIR");
     ::setenv("HOME", savedHome.c_str(), 1);
     ::setenv("XDG_CACHE_HOME", user_.CacheHome().c_str(), 1);
     ASSERT_FALSE(folder);

@@ -8,13 +8,14 @@ namespace testsupport {
 
 ScratchUser::ScratchUser(std::string_view prefix) : folder_(prefix) {
     if (!folder_.Ok()) return;
-    const std::array<std::pair<const char*, std::filesystem::path>, 6> folders = {{
+    const std::array<std::pair<const char*, std::filesystem::path>, 7> folders = {{
         {"HOME", Home()},
         {"XDG_CONFIG_HOME", ConfigHome()},
         {"XDG_CONFIG_DIRS", MachineConfig()},
         {"XDG_DATA_HOME", DataHome()},
         {"XDG_CACHE_HOME", CacheHome()},
         {"XDG_RUNTIME_DIR", RuntimeDir()},
+        {"TMPDIR", TempDir()},
     }};
     for (const auto& [variable, path] : folders) {
         std::error_code error;

@@ -74,6 +74,7 @@ TEST(ScratchUser, PointsEveryUserFolderIntoItsOwnPrivateFolders) {
         {"XDG_DATA_HOME", user.DataHome()},
         {"XDG_CACHE_HOME", user.CacheHome()},
         {"XDG_RUNTIME_DIR", user.RuntimeDir()},
+        {"TMPDIR", user.TempDir()},
     };
     for (const auto& [variable, path] : expected) {
         EXPECT_EQ(Env(variable), path.string()) << variable;

@@ -63,11 +63,13 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/RuntimeFolder.h"
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -112,5 +114,7 @@ private:
 // such folder can be had (said once on standard error); EventFolder() says why.
 std::string NamedEventFolder();
 Result<std::string> EventFolder();
+// The same in the bases given (RuntimeFolder.h), without reading the environment.
+Result<std::string> EventFolderIn(const std::vector<RuntimeBase>& bases);
 
 }  // namespace platform

@@ -9,7 +9,9 @@
 //
 // Layout under Path(): home/ (HOME), config/ (XDG_CONFIG_HOME), machine/ (XDG_CONFIG_DIRS,
 // the machine's configuration folder, empty until a test fills it), data/ (XDG_DATA_HOME),
-// cache/ (XDG_CACHE_HOME), runtime/ (XDG_RUNTIME_DIR). Every folder is 0700, as the named
+// cache/ (XDG_CACHE_HOME), runtime/ (XDG_RUNTIME_DIR), tmp/ (TMPDIR, so that nothing the
+// test or a thread it leaves behind looks for, such as the fallback runtime folder
+// $TMPDIR/palisar-<uid>, lands in the real /tmp). Every folder is 0700, as the named
 // events require of the runtime folder.
 //
 // The environment is process-wide: make one before the test starts threads, and never two
@@ -43,6 +45,7 @@ public:
     std::filesystem::path DataHome() const { return Path() / "data"; }
     std::filesystem::path CacheHome() const { return Path() / "cache"; }
     std::filesystem::path RuntimeDir() const { return Path() / "runtime"; }
+    std::filesystem::path TempDir() const { return Path() / "tmp"; }
 
     // Files directly in the scratch folder (beside the user's folders), as ScratchFolder.
     std::string PathOf(std::string_view name) const { return folder_.PathOf(name); }
