@@ -108,7 +108,8 @@ void Main::AttachBrowser(IUnknown* site) {
     auto sink = platform::MakeComObject<BrowserSink>();
     {
         MutexLock filterLock(filterLock_.filterLock);
-        pages_.push_back(WindowPages{sink.Get(), {}, {}, false});
+        pages_.push_back(
+            WindowPages{sink.Get(), {}, {}, pageHosts_.AddPlace(), pageHosts_.AddPlace()});
     }
     MutexLock windowList(windowListLock_.windowListLock);
     windows_.push_back(Entry{identity, sink});
@@ -188,8 +189,10 @@ ComPtr<BrowserSink> Main::DetachBrowser(IWebBrowser2* browser) {
         // Its page hosts no longer count for requests.
         for (auto it = pages_.begin(); removed && it != pages_.end(); ++it) {
             if (it->window == removed.Get()) {
+                pageHosts_.RemovePlace(it->pendingPlace);
+                pageHosts_.RemovePlace(it->currentPlace);
                 pages_.erase(it);
-                PublishPageHosts();
+                pageHosts_.Publish();
                 break;
             }
         }

@@ -6,7 +6,7 @@
 //
 // The page hosts themselves are written here too: under the filter lock a window records
 // the host of the page it opens or shows, and whenever that changes which hosts a request
-// may go to, the table is rebuilt and published.
+// may go to, the table's changed places are written and the table published.
 #include "filter/BrowserSink.h"
 #include "filter/Main.h"
 
@@ -25,44 +25,46 @@ Main::WindowPages* Main::PagesOf(const BrowserSink* window) {
     return nullptr;
 }
 
-// A window's table entries are its distinct hosts: its pending host, and its current host
-// unless that is absent or the same.
-void Main::PublishPageHosts() {
-    pageHosts_.Draft();
-    for (const WindowPages& pages : pages_) {
-        if (pages.pending.Present()) pageHosts_.Add(pages.pending);
-        if (pages.current.Present() && !pages.same) pageHosts_.Add(pages.current);
-    }
-    pageHosts_.Publish();
-}
-
-// When one of a window's two hosts changes, its distinct hosts stay the same only if the
-// old and the new value both add nothing beside the other host (absent, or the same text):
-// navigating within the page shown, or leaving it for a refused host, publishes nothing.
-void Main::SetPageHost(WindowPages& pages, PageHost& host, const PageHost& other,
-                       const HostBuffer* value) {
-    const bool wasCovered = !host.Present() || pages.same;
+// A window's places show its distinct hosts: each host that is present, unless the other
+// place already shows the same text. Only the places whose content changed are written, and
+// the table is published only when one did: navigating within the page shown, or leaving it
+// for a refused host, publishes nothing.
+void Main::SetPageHost(PageSide side, PageSide other, const HostBuffer* value) {
     if (!value) {
-        if (!host.Present()) return;
-        host.Reset();
-        pages.same = false;
+        if (!side.host.Present()) return;
+        side.host.Reset();
     } else {
-        if (host.SameTextAs(*value)) return;  // an equal host changes nothing
-        host.Assign(*value);
-        pages.same = other.SameTextAs(*value);
+        if (side.host.SameTextAs(*value)) return;  // an equal host changes nothing
+        side.host.Assign(*value);
     }
-    const bool covered = !host.Present() || pages.same;
-    if (!(wasCovered && covered)) PublishPageHosts();
+    const bool same = side.host.Present() && other.host.SameTextAs(side.host);
+    const bool show = side.host.Present() && !(same && other.shown);
+    const bool otherShow = other.host.Present() && !(same && show);
+    bool changed = false;
+    // A host shown before and now has changed its text (or gone).
+    if (show || side.shown) {
+        pageHosts_.Set(side.place, show ? &side.host : nullptr);
+        changed = true;
+    }
+    side.shown = show;
+    if (otherShow != other.shown) {
+        pageHosts_.Set(other.place, otherShow ? &other.host : nullptr);
+        other.shown = otherShow;
+        changed = true;
+    }
+    if (changed) pageHosts_.Publish();
 }
 
 void Main::SetPendingHost(const BrowserSink* window, const HostBuffer* host) {
     if (WindowPages* pages = PagesOf(window))
-        SetPageHost(*pages, pages->pending, pages->current, host);
+        SetPageHost(PageSide{pages->pending, pages->pendingPlace, pages->pendingShown},
+                    PageSide{pages->current, pages->currentPlace, pages->currentShown}, host);
 }
 
 void Main::SetCurrentHost(const BrowserSink* window, const HostBuffer* host) {
     if (WindowPages* pages = PagesOf(window))
-        SetPageHost(*pages, pages->current, pages->pending, host);
+        SetPageHost(PageSide{pages->current, pages->currentPlace, pages->currentShown},
+                    PageSide{pages->pending, pages->pendingPlace, pages->pendingShown}, host);
 }
 
 std::optional<std::string> Main::PendingHostOf(const BrowserSink* window) {

@@ -158,6 +158,12 @@ std::size_t QuickBlock(const char* in, char* out, std::size_t n, std::size_t& do
 
 bool IsLetterPair(unsigned char c, char lower) { return (c | 0x20) == lower; }
 
+// HostFacts::restHash of a host whose first '.' is at `dot`.
+std::uint64_t RestHashOf(std::string_view host, std::size_t dot) {
+    if (host.empty() || host[0] != 'W' || dot == std::string_view::npos) return 0;
+    return HashHost(host.substr(dot + 1));
+}
+
 // The port after the host's ':' at i: digits up to 65535 until the authority ends. Returns
 // 0 with i at the authority's end, -1 for a port too large, -2 when the parser must decide.
 template <class Url>
@@ -247,6 +253,7 @@ int QuickParse(const Url& url, HostBuffer& host) {
     facts.longerThanFour = n > 4;
     facts.dot = dot;
     facts.hash = hasher.Finish(n);
+    facts.restHash = RestHashOf(host.View(), dot);
     return scheme;
 }
 
@@ -305,17 +312,64 @@ std::uint64_t HashOfPadded(const char* text, std::size_t n) {
     return hasher.Finish(n);
 }
 
-// The quick pass for a URL whose length is known (a BSTR), for the common host of letters,
-// digits, dots and dashes: the scheme from one word, then the host sixteen bytes at a time
-// with no branch per byte, the last block read so that it ends with the URL. The host's
-// facts come from the capitals in the buffer afterwards. Anything else goes to the general
-// pass, which gives the same result.
-int QuickParseSized(std::string_view url, HostBuffer& host) {
-    const char* p = url.data();
-    const std::size_t size = url.size();
-    if (size < 8) return QuickParse(SizedUrl{url}, host);
+// HashHost of the bytes from `from` to `n` of a host of at most 32 bytes, given as its two
+// blocks with zero past its end: the words are shifted into place in registers, so the
+// bytes just stored are not read back.
+std::uint64_t HashOfTail(__m128i low, __m128i high, std::size_t from, std::size_t n) {
+    if (from >= n) return HostHasher().Finish(0);
+    std::uint64_t words[6] = {
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(low)),
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(low, 8))),
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(high)),
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(high, 8))),
+        0,
+        0};
+    const std::size_t first = from / 8;
+    const unsigned shift = static_cast<unsigned>(from % 8) * 8;
+    const auto word = [&](std::size_t j) {
+        const std::uint64_t a = words[first + j];
+        return shift == 0 ? a : (a >> shift) | (words[first + j + 1] << (64 - shift));
+    };
+    HostHasher hasher;
+    hasher.Block(word(0), word(1));
+    if (n - from > 16) hasher.Block(word(2), word(3));
+    return hasher.Finish(n - from);
+}
+
+// Where the block scan may read sixteen bytes at once. A URL of known length (a BSTR) holds
+// them up to its end, and its last block is read so that it ends with the URL. A
+// NUL-terminated one is read a block at a time wherever the block lies within one page of
+// memory, so that no read can fault whatever follows the NUL: the NUL itself ends the host
+// like any byte the scan does not take. (The bytes past the NUL are never used; the address
+// sanitizer, which cannot know that, is told not to look.)
+struct SizedBlocks {
+    static constexpr bool kSized = true;
+    const char* p;
+    std::size_t size;
+    bool Whole(std::size_t i) const { return i + 16 <= size; }
+    bool AtEnd(std::size_t i) const { return i >= size; }
+    SizedUrl Url() const { return SizedUrl{std::string_view(p, size)}; }
+};
+struct TerminatedBlocks {
+    static constexpr bool kSized = false;
+    const char* p;
+    bool Whole(std::size_t i) const {
+        return (reinterpret_cast<std::uintptr_t>(p + i) & 4095) <= 4096 - 16;
+    }
+    bool AtEnd(std::size_t i) const { return p[i] == '\0'; }
+    TerminatedUrl Url() const { return TerminatedUrl{p}; }
+};
+
+// The quick pass for the common host of letters, digits, dots and dashes: the scheme from
+// one word, then the host sixteen bytes at a time with no branch per byte. The host's
+// facts come from the capitals while they are still in registers. Anything else goes to
+// the general pass, which gives the same result.
+template <class Blocks>
+[[gnu::no_sanitize_address]] int QuickParseBlocks(const Blocks& url, HostBuffer& host) {
+    const char* p = url.p;
+    if (!url.Whole(0)) return QuickParse(url.Url(), host);
     // "http://" or "https://", any letter case: the letters fold with 0x20, and only the
-    // letters and their capitals fold so.
+    // letters and their capitals fold so. No byte that matches is a NUL.
     constexpr std::uint64_t kHttp = 0x2F2F3A70747468ull;     // "http://"
     constexpr std::uint64_t kHttps = 0x2F2F3A7370747468ull;  // "https://"
     const std::uint64_t head = Load8(p);
@@ -328,10 +382,11 @@ int QuickParseSized(std::string_view url, HostBuffer& host) {
         i = 8;
         scheme = INTERNET_SCHEME_HTTPS;
     } else {
-        return QuickParse(SizedUrl{url}, host);
+        return QuickParse(url.Url(), host);
     }
-    const std::size_t start = i;
-    if (size < start + 16) return QuickParse(SizedUrl{url}, host);
+    if constexpr (Blocks::kSized) {
+        if (url.size < i + 16) return QuickParse(url.Url(), host);
+    }
     char* out = host.text;
     std::size_t n = 0;
     // The host's first two blocks as they were stored, kept in registers: loading them back
@@ -341,7 +396,7 @@ int QuickParseSized(std::string_view url, HostBuffer& host) {
     bool inRegisters = true;  // false once a block was stored elsewhere
     for (;;) {
         __m128i upper;
-        if (i + 16 <= size) {
+        if (url.Whole(i)) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             const unsigned plain = PlainHostBytes(x, upper);
             const auto count = static_cast<std::size_t>(std::countr_zero(~plain | 0x10000u));
@@ -357,29 +412,35 @@ int QuickParseSized(std::string_view url, HostBuffer& host) {
             if (count < 16) break;
             continue;
         }
-        if (i == size) break;
-        // The last block of the URL, of which the first `taken` bytes are host bytes
-        // already in the buffer (written again, the same).
-        const std::size_t taken = 16 - (size - i);
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 16));
-        const unsigned plain = PlainHostBytes(x, upper) >> taken;
-        const auto count =
-            static_cast<std::size_t>(std::countr_zero(~plain | (1u << (16 - taken))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - taken), upper);
-        inRegisters = false;
-        n += count;
-        i += count;
-        if (n >= kHostChars) return -2;
-        break;
+        if constexpr (Blocks::kSized) {
+            if (i == url.size) break;
+            // The last block of the URL, of which the first `taken` bytes are host bytes
+            // already in the buffer (written again, the same).
+            const std::size_t taken = 16 - (url.size - i);
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + url.size - 16));
+            const unsigned plain = PlainHostBytes(x, upper) >> taken;
+            const auto count =
+                static_cast<std::size_t>(std::countr_zero(~plain | (1u << (16 - taken))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - taken), upper);
+            inRegisters = false;
+            n += count;
+            i += count;
+            if (n >= kHostChars) return -2;
+            break;
+        } else {
+            // A block that would reach into the next page: rare, and the general pass
+            // reads byte by byte.
+            return QuickParse(url.Url(), host);
+        }
     }
-    if (n == 0) return QuickParse(SizedUrl{url}, host);
-    if (i < size) {
+    if (n == 0) return QuickParse(url.Url(), host);
+    if (!url.AtEnd(i)) {
         const auto c = static_cast<unsigned char>(p[i]);
         if (c == ':') {
-            if (const int port = ReadPort(SizedUrl{url}, i); port < 0) return port;
+            if (const int port = ReadPort(url.Url(), i); port < 0) return port;
         } else if (!EndsAuthority(c)) {
             // Another byte: the general pass copies it or leaves the URL to the parser.
-            return QuickParse(SizedUrl{url}, host);
+            return QuickParse(url.Url(), host);
         }
     }
     out[n] = '\0';
@@ -389,7 +450,7 @@ int QuickParseSized(std::string_view url, HostBuffer& host) {
     facts.hasNul = false;
     facts.longerThanFour = n > 4;
     if (n <= 32) {
-        // The usual host, in two blocks: the first '.' and the hash without a loop.
+        // The usual host, in two blocks: the first '.' and the hashes without a loop.
         const __m128i low =
             inRegisters ? block0 : _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
         const __m128i high =
@@ -418,9 +479,14 @@ int QuickParseSized(std::string_view url, HostBuffer& host) {
         two.Block(static_cast<std::uint64_t>(_mm_cvtsi128_si64(second)),
                   static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(second, 8))));
         facts.hash = (n > 16 ? two : one).Finish(n);
+        const bool startsWithW = (_mm_cvtsi128_si32(first) & 0xFF) == 'W';
+        facts.restHash = startsWithW && dots != 0 ? HashOfTail(first, second, facts.dot + 1, n) : 0;
     } else {
         facts.dot = FirstDot(out, n);
         facts.hash = HashOfPadded(out, n);
+        facts.restHash = out[0] == 'W' && facts.dot != std::string_view::npos
+                             ? HashOfPadded(out + facts.dot + 1, n - facts.dot - 1)
+                             : 0;
     }
     return scheme;
 }
@@ -434,7 +500,11 @@ int QuickParseAny(const Url& url, HostBuffer& host) {
 #if defined(__SSE2__)
 template <>
 int QuickParseAny(const SizedUrl& url, HostBuffer& host) {
-    return QuickParseSized(url.url, host);
+    return QuickParseBlocks(SizedBlocks{url.url.data(), url.url.size()}, host);
+}
+template <>
+int QuickParseAny(const TerminatedUrl& url, HostBuffer& host) {
+    return QuickParseBlocks(TerminatedBlocks{url.url}, host);
 }
 #endif
 
@@ -490,7 +560,8 @@ bool ExtractHost(std::string_view url, HostBuffer& host) {
 int ParseUrl(std::string_view url, HostBuffer& host) {
 #if defined(__SSE2__)
     // The quick pass's answer as it stands where it has one.
-    if (const int quick = QuickParseSized(url, host); quick != -2) return quick;
+    if (const int quick = QuickParseBlocks(SizedBlocks{url.data(), url.size()}, host); quick != -2)
+        return quick;
     bool hostOk = false;
     const int scheme = ParseByCracker(url, host, hostOk);
 #else
@@ -518,6 +589,7 @@ HostFacts HostFacts::Of(std::string_view host) {
     }
     facts.longerThanFour = characters > 4;
     facts.hash = HashHost(host);
+    facts.restHash = RestHashOf(host, facts.dot);
     return facts;
 }
 

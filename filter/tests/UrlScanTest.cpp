@@ -6,7 +6,10 @@
 #include "UrlCrackCases.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,8 +36,9 @@ Expected ByParser(std::string_view url) {
     return expected;
 }
 
-// Empty when the scan agrees; else what differs.
-std::string Compare(const std::string& url) {
+// Empty when the scan agrees; else what differs. The NUL-terminated form reads `placed`
+// when given (the same text, wherever the caller put it).
+std::string Compare(const std::string& url, const char* placed = nullptr) {
     const Expected expected = ByParser(url);
     std::string wrong;
     const auto check = [&](const filter::HostBuffer& host, int scheme, const char* form) {
@@ -52,7 +56,7 @@ std::string Compare(const std::string& url) {
         const filter::HostFacts& got = host.facts;
         if (got.ascii != facts.ascii || got.hasNul != facts.hasNul ||
             got.longerThanFour != facts.longerThanFour || got.dot != facts.dot ||
-            got.hash != filter::HashHost(host.View()))
+            got.hash != filter::HashHost(host.View()) || got.restHash != facts.restHash)
             wrong += std::string(form) + " facts; ";
     };
     filter::HostBuffer sized;
@@ -61,7 +65,7 @@ std::string Compare(const std::string& url) {
     const std::string terminated = url.substr(0, url.find('\0'));
     if (terminated == url) {
         filter::HostBuffer host;
-        check(host, filter::ParseUrl(url.c_str(), host), "terminated");
+        check(host, filter::ParseUrl(placed ? placed : url.c_str(), host), "terminated");
     }
     filter::HostBuffer extracted;
     const bool ok = filter::ExtractHost(url, extracted);
@@ -158,6 +162,35 @@ TEST(UrlScanTest, HostsOfEveryLengthAndEveryPlaceOfItsEnd) {
             }
         }
     }
+}
+
+// A NUL-terminated URL is read in blocks only where a block stays within one page: URLs
+// that end right before a page no process may read, at every distance from it, scan
+// without a fault and agree with the parser.
+TEST(UrlScanTest, TerminatedUrlsThatEndBeforeAnUnreadablePage) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* memory =
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    char* const first = static_cast<char*>(memory);
+    ASSERT_EQ(mprotect(first + page, page, PROT_NONE), 0);
+    int differing = 0;
+    for (const std::string host : {"a.example", "www.an-example-host-name.example", "WWW.B.C"}) {
+        for (const std::string end : {"", "/", "/p?q=1", ":8080"}) {
+            const std::string url = "http://" + host + end;
+            // The URL and its NUL end `gap` bytes before the unreadable page.
+            for (std::size_t gap = 0; gap < 40 && differing < 10; ++gap) {
+                char* const at = first + page - gap - url.size() - 1;
+                std::memcpy(at, url.c_str(), url.size() + 1);
+                const std::string wrong = Compare(url, at);
+                if (!wrong.empty()) {
+                    ++differing;
+                    ADD_FAILURE() << "'" << url << "' " << gap << " bytes before: " << wrong;
+                }
+            }
+        }
+    }
+    munmap(memory, 2 * page);
 }
 
 TEST(UrlScanTest, LimitsOfTheHost) {

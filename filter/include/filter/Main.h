@@ -135,14 +135,18 @@ private:
         platform::ComPtr<IUnknown> site;  // identity (the site's IUnknown)
         platform::ComPtr<BrowserSink> sink;
     };
-    // A window's page hosts as the request filter sees them.
+    // A window's page hosts as the request filter sees them: each has its place in the
+    // page-host table, which shows it unless it is absent or the other place shows the same
+    // text already (then a navigation that leaves or comes back to the page shown changes
+    // nothing there).
     struct WindowPages {
         const BrowserSink* window;
         PageHost pending;
         PageHost current;
-        // Both present with the same text: the window then adds one host to the table, and
-        // a navigation that leaves or comes back to the page shown changes nothing there.
-        bool same = false;
+        std::size_t pendingPlace;
+        std::size_t currentPlace;
+        bool pendingShown = false;
+        bool currentShown = false;
     };
 
     void StartupGate(IUnknown* site)
@@ -150,12 +154,16 @@ private:
     void StartReloadThread();
     static void ReloadThread(platform::ComPtr<Main> self);
     WindowPages* PagesOf(const BrowserSink* window) REQUIRES(filterLock_.filterLock);
-    // Sets one of a window's two hosts (`other` is the other one) and publishes the table
-    // when the window's distinct hosts changed.
-    void SetPageHost(WindowPages& pages, PageHost& host, const PageHost& other,
-                     const HostBuffer* value) REQUIRES(filterLock_.filterLock);
-    // Rebuilds and publishes the page-host table from `pages_`.
-    void PublishPageHosts() REQUIRES(filterLock_.filterLock);
+    // One of a window's two hosts, its place and whether the place shows it.
+    struct PageSide {
+        PageHost& host;
+        std::size_t place;
+        bool& shown;
+    };
+    // Sets one of a window's two hosts (`other` is the other one) and publishes what that
+    // changed in the page-host table, if anything.
+    void SetPageHost(PageSide side, PageSide other, const HostBuffer* value)
+        REQUIRES(filterLock_.filterLock);
 
     LifecycleLockLevel lifecycleLock_;
     FilterLockLevel filterLock_;
@@ -166,7 +174,7 @@ private:
     // The browser windows in the order they came, each with its sink.
     std::vector<Entry> windows_ GUARDED_BY(windowListLock_.windowListLock);
     std::vector<WindowPages> pages_ GUARDED_BY(filterLock_.filterLock);
-    // Written only in PublishPageHosts, read by requests without a lock.
+    // Written under the filter lock, read by requests without a lock.
     PageHostTable pageHosts_;
 
     // Between the first window's arrival and the last window's departure the filter runs;

@@ -28,14 +28,18 @@ namespace filter {
 inline constexpr std::size_t kHostChars = 260;
 
 // What the same-site rule asks of a host, found once when the host is taken rather than
-// again for every window it is compared with: its first '.', its length in characters and
-// its hash.
+// again for every window it is compared with: its first '.', its length in characters, its
+// hash, and for a host that begins with 'W' the hash of what the rule compares once the
+// leading label is dropped.
 struct HostFacts {
     bool ascii = true;
     bool hasNul = false;                       // a decoded %00 inside the host
     bool longerThanFour = false;               // in characters
     std::size_t dot = std::string_view::npos;  // the first '.'
     std::uint64_t hash = 0;                    // HashHost of the host
+    // HashHost of the text after the first '.' when the host begins with 'W' and has one;
+    // 0 for any other host.
+    std::uint64_t restHash = 0;
 
     static HostFacts Of(std::string_view host);
 };
