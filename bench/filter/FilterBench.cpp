@@ -1,26 +1,41 @@
-// The filter's decisions at the sizes of its goals, each beside a plain C++ reference that
-// reaches the same decisions in the same run: the banned hosts in a sorted
-// std::vector<std::string> searched with std::binary_search, a simple URL split
-// (find "://", cut at '/', '?' or '#', drop user info and port, upper-case) and a linear
-// same-site check over the windows' page hosts. The program ends with a table of every pair:
-// the filter's time, the reference's and how many times faster the filter is (medians when
-// run with --benchmark_repetitions). Absolute times on a shared machine vary; the ratios
-// of one run do not.
+// The filter's decisions and loads at the sizes of its goals, each beside a plain C++
+// reference that reaches the same decisions in the same run. Absolute times on a shared
+// machine vary; run it pinned to one processor (taskset -c N) and compare the ratios.
 //
+// THE HEADLINE is Traffic/N and TrafficLatency/N: real traffic, as one browser process with
+// 10 windows meets it, against N = 100,000 and 1,000,000 banned hosts. A stream of 2^20
+// distinct operations is read once per run, in order, from memory far larger than the
+// caches: a quarter are top-level navigations (BeforeNavigate2 through the sink's Invoke,
+// with the argument block built on the stack as the browser does), each to a host not
+// navigated to before, half of them banned and half allowed foreign sites; the rest are
+// sub-resource requests (IInternetProtocol::Start with the direct-read flag), half to the
+// site of a page some window shows or is opening (with or without its W label) and half to
+// foreign hosts. So every allowed navigation changes a window's pending host, and most
+// lookups miss the list. The reference is written as plainly as it can be: the banned hosts
+// upper-cased in a sorted std::vector<std::string> searched by binary search with a
+// case-insensitive comparison, each URL split by hand into a buffer on the stack, and the
+// same-site rule checked window by window; it allocates nothing per request. Filter and
+// reference take turns over the same operations in chunks of 4,096 (each reading its own
+// copy of the URLs, and going first in every other chunk), and every decision of both is
+// compared. Traffic times whole chunks (ns per operation, the headline ratio of the mixed
+// stream); TrafficLatency times every operation on its own (serialised with lfence, the
+// timer's own cost taken off) for the navigations' and sub-resources' shares and the
+// percentiles. allocs_per_op counts operator new on the filter's turns.
+//
+// Cached micro-benchmarks (a stream of 4,096 operations that repeats and stays in cache,
+// navigations going back to the window's own site; the same plain reference):
 //   HostLookup/{filter,reference}/N   one host against N banned hosts, half listed
-//   Navigation/{filter,reference}/N   a top-level BeforeNavigate2 through the sink's Invoke
-//                                     with real DISPPARAMS (half to banned hosts), N banned
-//                                     hosts, 10 windows
-//   SubResource/{filter,reference}/W  IInternetProtocol::Start of a direct-read request with
-//                                     W windows open, half same-site, half foreign
-//   Mixed/{filter,reference}/10       a quarter navigations, three quarters sub-resources,
-//                                     10 windows, 100,000 banned hosts
-//   MixedLatency/filter/10            the mixed stream timed one decision at a time: p50, p99
-//   LoadSettings/N                    LoadSettings of a document with N banned sites, and the
-//                                     memory the process keeps afterwards
+//   Navigation/{filter,reference}/N   BeforeNavigate2, half to banned hosts, 10 windows
+//   SubResource/{filter,reference}/W  Start of a direct-read request, W windows open
+//   Mixed/{filter,reference}/10       a quarter navigations, 100,000 banned hosts
+//   MixedLatency/{filter,...}/10      the same timed one decision at a time: p50, p99
+// Loading:
+//   LoadSettings/N                    a reload of a document with N banned sites (the first
+//                                     load of the run apart), the kernel's share of it, the
+//                                     list's memory against its names' text
 //
-// Every filter/reference pair is checked to reach the same decisions before it is timed.
-// allocs_per_op counts every operator new of the timing thread inside the timed loop.
+// The program ends with a table of every filter/reference pair (medians when run with
+// --benchmark_repetitions) and of the headline's runs one by one.
 #include "config/DefaultDocument.h"
 #include "filter/BrowserSink.h"
 #include "filter/FilterSettings.h"
@@ -35,6 +50,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <x86intrin.h>
 
@@ -42,6 +58,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -49,6 +66,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -56,7 +74,10 @@ namespace {
 using platform::ComPtr;
 using platform::ComVariant;
 
-constexpr std::size_t kStreamLength = 4096;  // ops per prepared stream, a power of two
+constexpr std::size_t kStreamLength = 4096;  // ops per cached stream, a power of two
+constexpr std::size_t kTrafficOps = std::size_t{1} << 20;
+constexpr std::size_t kTurn = 4096;  // ops per turn of each side in the headline
+constexpr int kWindows = 10;
 
 // One scratch registry, event folder and scripted host for the whole run.
 struct World {
@@ -70,6 +91,8 @@ World& TheWorld() {
     return *world;
 }
 
+// ---------------------------------------------------------------- host names
+
 std::string RandomLabel(std::mt19937& random, int minLength, int maxLength) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz";
     std::uniform_int_distribution<int> length(minLength, maxLength);
@@ -79,18 +102,34 @@ std::string RandomLabel(std::mt19937& random, int minLength, int maxLength) {
     return label;
 }
 
-// Host names as the banned lists hold them: some with "www.", a few labels, common endings.
+// A registered domain: one or two words and a public ending.
+std::string RandomDomain(std::mt19937& random) {
+    static const char* endings[] = {".com", ".net",  ".org", ".io",     ".co.uk", ".de",
+                                    ".fr",  ".info", ".biz", ".com.br", ".ru",    ".jp"};
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::string domain = RandomLabel(random, 6, 16);
+    if (percent(random) < 40) domain += "-" + RandomLabel(random, 4, 10);
+    return domain + endings[percent(random) % 12];
+}
+
+// Host names as block lists hold them: a quarter with "www.", many with a server label
+// (ads, cdn, pixel...), some two labels deep; about 24 bytes on average.
 std::string RandomHost(std::mt19937& random) {
-    static const char* endings[] = {".com", ".net", ".org", ".example", ".co.uk", ".de"};
-    std::uniform_int_distribution<int> coin(0, 9);
-    std::string host;
-    if (coin(random) < 3)
-        host = "www.";
-    else if (coin(random) < 3)
-        host = RandomLabel(random, 2, 5) + ".";
-    host += RandomLabel(random, 4, 12);
-    host += endings[coin(random) % 6];
-    return host;
+    static const char* servers[] = {"ads",   "ad",       "adserver", "track",  "tracker", "pixel",
+                                    "stats", "cdn",      "static",   "media",  "img",     "banner",
+                                    "click", "metrics",  "tag",      "sync",   "rtb",     "bid",
+                                    "srv",   "delivery", "log",      "beacon", "counter", "mobile"};
+    std::uniform_int_distribution<int> percent(0, 99);
+    const int kind = percent(random);
+    const auto server = [&] {
+        std::string label = servers[percent(random) % 24];
+        if (percent(random) < 30) label += std::to_string(percent(random) % 10);
+        return label;
+    };
+    if (kind < 25) return "www." + RandomDomain(random);
+    if (kind < 60) return server() + "." + RandomDomain(random);
+    if (kind < 85) return RandomDomain(random);
+    return server() + "." + server() + "." + RandomDomain(random);
 }
 
 const std::vector<std::string>& BannedHosts() {
@@ -102,6 +141,12 @@ const std::vector<std::string>& BannedHosts() {
         return list;
     }();
     return hosts;
+}
+
+double HostTextBytes(int count) {
+    double bytes = 0;
+    for (int i = 0; i < count; ++i) bytes += static_cast<double>(BannedHosts()[i].size());
+    return bytes;
 }
 
 // A stored settings document banning the first `count` hosts, made the configured one.
@@ -126,17 +171,35 @@ void ReportAllocations(benchmark::State& state, std::uint64_t before) {
 
 // ---------------------------------------------------------------- the plain reference
 
-std::string PlainUpper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+char PlainUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
+bool PlainEqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (PlainUpper(a[i]) != PlainUpper(b[i])) return false;
+    }
+    return true;
 }
 
-// The host of an http(s) URL, upper-cased; nothing for any other URL.
-std::optional<std::string> PlainHttpHost(std::string_view url) {
+bool PlainLessNoCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return PlainUpper(x) < PlainUpper(y);
+    });
+}
+
+// An upper-cased host on the caller's stack.
+struct PlainHost {
+    char text[260];
+    std::size_t length = 0;
+    std::string_view View() const { return {text, length}; }
+};
+
+// The host of an http(s) URL, upper-cased; false for any other URL.
+bool PlainHttpHost(std::string_view url, PlainHost& host) {
     const std::size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos) return std::nullopt;
-    const std::string scheme = PlainUpper(std::string(url.substr(0, schemeEnd)));
-    if (scheme != "HTTP" && scheme != "HTTPS") return std::nullopt;
+    if (schemeEnd == std::string_view::npos) return false;
+    const std::string_view scheme = url.substr(0, schemeEnd);
+    if (!PlainEqualNoCase(scheme, "http") && !PlainEqualNoCase(scheme, "https")) return false;
     const std::size_t start = schemeEnd + 3;
     std::size_t end = url.find_first_of("/?#", start);
     if (end == std::string_view::npos) end = url.size();
@@ -144,65 +207,117 @@ std::optional<std::string> PlainHttpHost(std::string_view url) {
     const std::size_t at = authority.rfind('@');
     if (at != std::string_view::npos) authority.remove_prefix(at + 1);
     authority = authority.substr(0, authority.find(':'));
-    if (authority.empty()) return std::nullopt;
-    return PlainUpper(std::string(authority));
+    if (authority.empty() || authority.size() >= sizeof host.text) return false;
+    for (std::size_t i = 0; i < authority.size(); ++i) host.text[i] = PlainUpper(authority[i]);
+    host.length = authority.size();
+    return true;
 }
 
 // Equal, or equal once the leading label of the one host that begins with 'W' is dropped,
 // both hosts longer than four characters.
-bool PlainSameSite(const std::optional<std::string>& page, const std::string& host) {
-    if (!page) return false;
-    if (*page == host) return true;
-    if (page->size() <= 4 || host.size() <= 4) return false;
-    const bool pageW = page->front() == 'W';
+bool PlainSameSite(std::string_view page, std::string_view host) {
+    if (page == host) return true;
+    if (page.size() <= 4 || host.size() <= 4) return false;
+    const bool pageW = page.front() == 'W';
     const bool hostW = host.front() == 'W';
     if (pageW == hostW) return false;
-    const std::string& withW = pageW ? *page : host;
-    const std::string& other = pageW ? host : *page;
+    std::string_view withW = pageW ? page : host;
+    const std::string_view other = pageW ? host : page;
     const std::size_t dot = withW.find('.');
-    return dot != std::string::npos && withW.compare(dot + 1, std::string::npos, other) == 0;
+    return dot != std::string_view::npos && withW.substr(dot + 1) == other;
 }
 
 struct PlainProcess {
     std::vector<std::string> banned;  // upper-cased, sorted
     struct Window {
-        std::optional<std::string> pending, current;
+        std::string pending, current;
+        bool hasPending = false, hasCurrent = false;
     };
     std::vector<Window> windows;
 
     PlainProcess(int hosts, int windowCount) {
-        for (int i = 0; i < hosts; ++i) banned.push_back(PlainUpper(BannedHosts()[i]));
-        std::sort(banned.begin(), banned.end());
+        banned.reserve(static_cast<std::size_t>(hosts));
+        for (int i = 0; i < hosts; ++i) {
+            std::string name = BannedHosts()[i];
+            for (char& c : name) c = PlainUpper(c);
+            banned.push_back(std::move(name));
+        }
+        std::sort(banned.begin(), banned.end(), PlainLessNoCase);
         windows.resize(static_cast<std::size_t>(windowCount));
+        for (Window& w : windows) {
+            // Room for any host, so that recording one never allocates.
+            w.pending.reserve(260);
+            w.current.reserve(260);
+        }
     }
-    bool IsBanned(const std::string& host) const {
-        return std::binary_search(banned.begin(), banned.end(), host);
+    bool IsBanned(std::string_view host) const {
+        const auto it = std::lower_bound(banned.begin(), banned.end(), host, PlainLessNoCase);
+        return it != banned.end() && PlainEqualNoCase(*it, host);
     }
     // True when cancelled.
-    bool Navigate(int window, const std::string& url) {
+    bool Navigate(int window, std::string_view url) {
         Window& w = windows[static_cast<std::size_t>(window)];
-        w.pending = PlainHttpHost(url);
-        if (w.pending && IsBanned(*w.pending)) {
-            w.pending.reset();
-            return true;
-        }
-        return false;
+        PlainHost host;
+        w.hasPending = PlainHttpHost(url, host) && !IsBanned(host.View());
+        if (w.hasPending) w.pending.assign(host.View());
+        return host.length != 0 && !w.hasPending;
     }
-    void Complete(int window, const std::string& url) {
-        windows[static_cast<std::size_t>(window)].current = PlainHttpHost(url);
+    void Complete(int window, std::string_view url) {
+        Window& w = windows[static_cast<std::size_t>(window)];
+        PlainHost host;
+        w.hasCurrent = PlainHttpHost(url, host);
+        if (w.hasCurrent) w.current.assign(host.View());
     }
     // True when refused.
-    bool Request(const std::string& url) const {
-        const std::optional<std::string> host = PlainHttpHost(url);
-        if (!host) return false;
+    bool Request(std::string_view url) const {
+        PlainHost host;
+        if (!PlainHttpHost(url, host)) return false;
         for (const Window& w : windows) {
-            if (PlainSameSite(w.pending, *host) || PlainSameSite(w.current, *host)) return false;
+            if ((w.hasPending && PlainSameSite(w.pending, host.View())) ||
+                (w.hasCurrent && PlainSameSite(w.current, host.View())))
+                return false;
         }
         return true;
     }
 };
 
 // ---------------------------------------------------------------- the filter's process
+
+// The browser's side of a request as lean as a browser's own would be: the bind flags and
+// an empty BINDINFO, and a protocol sink that only notes the result (the tests' scripted
+// ones record more, with atomic counters, which is not the filter's cost).
+class BenchBindInfo final : public platform::ComObject<IInternetBindInfo> {
+public:
+    HRESULT GetBindInfo(DWORD* grfBINDF, BINDINFO* pbindinfo) override {
+        if (!grfBINDF || !pbindinfo || pbindinfo->cbSize < BINDINFO_FIRST_LAYOUT_SIZE)
+            return E_INVALIDARG;
+        *grfBINDF = BINDF_DIRECT_READ;
+        const ULONG size = pbindinfo->cbSize;
+        *pbindinfo = BINDINFO{};
+        pbindinfo->cbSize = size;
+        pbindinfo->dwBindVerb = BINDVERB_GET;
+        return S_OK;
+    }
+    HRESULT GetBindString(ULONG, LPOLESTR*, ULONG, ULONG*) override { return E_NOTIMPL; }
+
+private:
+    ~BenchBindInfo() override = default;
+};
+
+class BenchProtocolSink final : public platform::ComObject<IInternetProtocolSink> {
+public:
+    HRESULT Switch(PROTOCOLDATA*) override { return S_OK; }
+    HRESULT ReportProgress(ULONG, LPCWSTR) override { return S_OK; }
+    HRESULT ReportData(DWORD, ULONG, ULONG) override { return S_OK; }
+    HRESULT ReportResult(HRESULT hrResult, DWORD, LPCWSTR) override {
+        last = hrResult;
+        return S_OK;
+    }
+    HRESULT last = E_FAIL;
+
+private:
+    ~BenchProtocolSink() override = default;
+};
 
 // One browser process: the filter object with its windows, window w on its own site.
 struct Process {
@@ -211,6 +326,31 @@ struct Process {
     std::vector<ComPtr<IDispatch>> sinks;
     ComPtr<IInternetProtocol> protocol;
     std::unique_ptr<PlainProcess> plain;
+    ComPtr<BenchBindInfo> bindInfo = platform::MakeComObject<BenchBindInfo>();
+    ComPtr<BenchProtocolSink> protocolSink = platform::MakeComObject<BenchProtocolSink>();
+
+    Process(int hosts, const std::vector<std::string>& homes) {
+        World& world = TheWorld();
+        StoreDocument(hosts);
+        filter = filter::Main::Create();
+        plain = std::make_unique<PlainProcess>(hosts, static_cast<int>(homes.size()));
+        for (std::size_t w = 0; w < homes.size(); ++w) {
+            auto browser = platform::MakeComObject<testsupport::ScriptedBrowser>(world.host);
+            filter->SetSite(static_cast<IWebBrowser2*>(browser.Get()));
+            if (!browser->Navigate(homes[w])) std::abort();
+            plain->Navigate(static_cast<int>(w), homes[w]);
+            plain->Complete(static_cast<int>(w), homes[w]);
+            sinks.push_back(browser->FirstSink());
+            windows.push_back(browser);
+        }
+        const auto outer = testsupport::MakeOuterObject();
+        filter->CreateInstance(outer.Get(), IID_IInternetProtocol, protocol.PutVoid());
+        if (!protocol || !filter->Settings().IsActive()) std::abort();
+    }
+    // True when refused.
+    bool Start(const char* url) {
+        return protocol->Start(url, protocolSink.Get(), bindInfo.Get(), 0, 0) == S_OK;
+    }
 };
 
 std::string SiteOf(int window) { return "site" + std::to_string(window) + ".example"; }
@@ -220,38 +360,59 @@ Process& ProcessWith(int hosts, int windowCount) {
     static std::map<std::pair<int, int>, std::unique_ptr<Process>> cache;
     auto& slot = cache[{hosts, windowCount}];
     if (!slot) {
-        World& world = TheWorld();
-        StoreDocument(hosts);
-        slot = std::make_unique<Process>();
-        slot->filter = filter::Main::Create();
-        slot->plain = std::make_unique<PlainProcess>(hosts, windowCount);
-        for (int w = 0; w < windowCount; ++w) {
-            auto browser = platform::MakeComObject<testsupport::ScriptedBrowser>(world.host);
-            slot->filter->SetSite(static_cast<IWebBrowser2*>(browser.Get()));
-            if (!browser->Navigate(HomeOf(w))) std::abort();
-            slot->plain->Navigate(w, HomeOf(w));
-            slot->plain->Complete(w, HomeOf(w));
-            slot->sinks.push_back(browser->FirstSink());
-            slot->windows.push_back(browser);
-        }
-        const auto outer = testsupport::MakeOuterObject();
-        slot->filter->CreateInstance(outer.Get(), IID_IInternetProtocol, slot->protocol.PutVoid());
-        if (!slot->protocol || !slot->filter->Settings().IsActive()) std::abort();
+        std::vector<std::string> homes;
+        for (int w = 0; w < windowCount; ++w) homes.push_back(HomeOf(w));
+        slot = std::make_unique<Process>(hosts, homes);
     }
     return *slot;
 }
 
-// A URL of about 60 bytes with a path and a query.
+// A URL of about 60 to 90 bytes with a path and a query.
 std::string UrlOf(const std::string& host, std::mt19937& random) {
-    return "http://" + host + "/static/" + RandomLabel(random, 6, 10) + "/img" +
-           std::to_string(random() % 100000) + ".gif?ref=" + RandomLabel(random, 6, 8);
+    static const char* kinds[] = {".gif", ".js", ".png", ".css", ".jpg", ".html"};
+    return std::string(random() % 10 < 7 ? "https://" : "http://") + host + "/" +
+           RandomLabel(random, 3, 10) + "/" + RandomLabel(random, 4, 12) + kinds[random() % 6] +
+           "?v=" + std::to_string(random() % 1000000) + "&r=" + RandomLabel(random, 4, 8);
 }
 
-// A prepared top-level BeforeNavigate2. Fire raises it as the browser does
-// (WebBrowserObject::FireBeforeNavigate2): the values and the argument array are built on
-// the caller's stack just before the call, each by-reference argument pointing at a value
-// beside it. Only the URL's text is prepared, and it is not copied, so it comes from memory
-// as the reference's text does.
+// Raises a top-level BeforeNavigate2 as the browser does (WebBrowserObject::
+// FireBeforeNavigate2): the values and the argument array are built on the caller's stack
+// just before the call, each by-reference argument pointing at a value beside it; the URL
+// is the caller's BSTR, not copied. True when cancelled.
+bool FireBeforeNavigate2(IDispatch* sink, IWebBrowser2* browser, BSTR url) {
+    static const ComVariant kEmptyText = ComVariant::String("");
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT urlValue{};
+    urlValue.vt = VT_BSTR;
+    urlValue.bstrVal = url;
+    VARIANT flagsValue{};
+    flagsValue.vt = VT_I4;
+    VARIANT targetFrame = kEmptyText;
+    VARIANT postData{};
+    VARIANT headers = kEmptyText;
+    VARIANT args[7]{};
+    const auto byReference = [](VARIANT& arg, VARIANT& value) {
+        arg.vt = VT_BYREF | VT_VARIANT;
+        arg.pvarVal = &value;
+    };
+    args[6].vt = VT_DISPATCH;
+    args[6].pdispVal = browser;
+    byReference(args[5], urlValue);
+    byReference(args[4], flagsValue);
+    byReference(args[3], targetFrame);
+    byReference(args[2], postData);
+    byReference(args[1], headers);
+    args[0].vt = VT_BYREF | VT_BOOL;
+    args[0].pboolVal = &cancel;
+    DISPPARAMS params{args, nullptr, 7, 0};
+    sink->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
+                 nullptr);
+    return cancel != VARIANT_FALSE;
+}
+
+// ---------------------------------------------------------------- the cached streams
+
+// A prepared top-level navigation: its BSTR (the filter's) and its text (the reference's).
 struct Navigation {
     int window;
     IWebBrowser2* browser;
@@ -260,34 +421,6 @@ struct Navigation {
 
     Navigation(int w, const std::string& u, IWebBrowser2* frame)
         : window(w), browser(frame), url(ComVariant::String(u)), text(u) {}
-    bool Fire(IDispatch* sink) {
-        static const ComVariant kEmptyText = ComVariant::String("");
-        VARIANT_BOOL cancel = VARIANT_FALSE;
-        VARIANT urlValue = url;  // the same BSTR, owned by `url`
-        VARIANT flagsValue{};
-        flagsValue.vt = VT_I4;
-        VARIANT targetFrame = kEmptyText;
-        VARIANT postData{};
-        VARIANT headers = kEmptyText;
-        VARIANT args[7]{};
-        const auto byReference = [](VARIANT& arg, VARIANT& value) {
-            arg.vt = VT_BYREF | VT_VARIANT;
-            arg.pvarVal = &value;
-        };
-        args[6].vt = VT_DISPATCH;
-        args[6].pdispVal = browser;
-        byReference(args[5], urlValue);
-        byReference(args[4], flagsValue);
-        byReference(args[3], targetFrame);
-        byReference(args[2], postData);
-        byReference(args[1], headers);
-        args[0].vt = VT_BYREF | VT_BOOL;
-        args[0].pboolVal = &cancel;
-        DISPPARAMS params{args, nullptr, 7, 0};
-        sink->Invoke(DISPID_BEFORENAVIGATE2, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
-                     nullptr, nullptr);
-        return cancel != VARIANT_FALSE;
-    }
 };
 
 // A stream of decisions for one process, with the same ops for the filter and the
@@ -298,10 +431,6 @@ struct Stream {
     std::vector<std::unique_ptr<Navigation>> navigations;
     std::vector<std::string> requests;
     std::vector<int> ops;  // >= 0: navigation index; < 0: request -1-index
-    ComPtr<testsupport::ScriptedBindInfo> bindInfo =
-        platform::MakeComObject<testsupport::ScriptedBindInfo>(BINDF_DIRECT_READ, false);
-    ComPtr<testsupport::ScriptedProtocolSink> protocolSink =
-        platform::MakeComObject<testsupport::ScriptedProtocolSink>();
 
     // navigationsPerFour of every four ops are navigations.
     Stream(int hosts, int windowCount, int navigationsPerFour, unsigned seed)
@@ -336,10 +465,10 @@ struct Stream {
         const int op = ops[i & (kStreamLength - 1)];
         if (op >= 0) {
             Navigation& n = *navigations[static_cast<std::size_t>(op)];
-            return n.Fire(process.sinks[static_cast<std::size_t>(n.window)].Get());
+            return FireBeforeNavigate2(process.sinks[static_cast<std::size_t>(n.window)].Get(),
+                                       n.browser, n.url.bstrVal);
         }
-        return process.protocol->Start(requests[static_cast<std::size_t>(-1 - op)].c_str(),
-                                       protocolSink.Get(), bindInfo.Get(), 0, 0) == S_OK;
+        return process.Start(requests[static_cast<std::size_t>(-1 - op)].c_str());
     }
     bool RunPlain(std::size_t i) {
         const int op = ops[i & (kStreamLength - 1)];
@@ -382,7 +511,7 @@ void RunStream(benchmark::State& state, Stream& stream) {
 Stream& NavigationStream(int hosts) {
     static std::map<int, std::unique_ptr<Stream>> cache;
     auto& slot = cache[hosts];
-    if (!slot) slot = std::make_unique<Stream>(hosts, 10, 4, 17);
+    if (!slot) slot = std::make_unique<Stream>(hosts, kWindows, 4, 17);
     return *slot;
 }
 
@@ -394,7 +523,7 @@ Stream& SubResourceStream(int windowCount) {
 }
 
 Stream& MixedStream() {
-    static Stream stream(100'000, 10, 1, 19);
+    static Stream stream(100'000, kWindows, 1, 19);
     return stream;
 }
 
@@ -460,6 +589,348 @@ void BM_MixedLatency(benchmark::State& state) {
 BENCHMARK(BM_MixedLatency<true>)->Name("MixedLatency/filter")->Arg(10)->Iterations(2'000'000);
 BENCHMARK(BM_MixedLatency<false>)->Name("MixedLatency/reference")->Arg(10)->Iterations(2'000'000);
 
+// ---------------------------------------------------------------- the headline: traffic
+
+// The stream of the headline (see the top of the file), built once per list size. Each
+// side has the URLs in memory of its own, laid out in the order they are read: the filter
+// BSTRs for navigations and NUL-terminated texts for requests, the reference string views.
+class Traffic {
+public:
+    // Navigations to banned and to allowed hosts; requests to a page's site and foreign ones.
+    enum Kind : std::uint8_t { kBanned, kAllowed, kSameSite, kForeign };
+    static bool IsNavigation(Kind kind) { return kind == kBanned || kind == kAllowed; }
+    static constexpr const char* kKindNames[] = {"banned", "allowed", "same_site", "foreign"};
+
+    explicit Traffic(int hosts) {
+        std::mt19937 random(static_cast<unsigned>(hosts) * 31 + 5);
+        std::unordered_set<std::string> banned(BannedHosts().begin(),
+                                               BannedHosts().begin() + hosts);
+        std::unordered_set<std::string> used;
+        const auto freshHost = [&] {
+            for (;;) {
+                std::string host = RandomHost(random);
+                if (!banned.count(host) && used.insert(host).second) return host;
+            }
+        };
+        std::vector<std::string> homes;
+        for (int w = 0; w < kWindows; ++w)
+            homes.push_back("http://www." + RandomDomain(random) + "/");
+        // Hosts of the windows' pages as the stream goes: what same-site requests go to.
+        std::vector<std::string> current(kWindows), pending(kWindows);
+        for (int w = 0; w < kWindows; ++w)
+            current[w] = pending[w] = homes[w].substr(7, homes[w].size() - 8);
+        // Banned navigations walk the list in an order of their own, so each goes to a host
+        // not navigated to before while there are any.
+        std::vector<int> bannedOrder(static_cast<std::size_t>(hosts));
+        for (int i = 0; i < hosts; ++i) bannedOrder[static_cast<std::size_t>(i)] = i;
+        std::shuffle(bannedOrder.begin(), bannedOrder.end(), random);
+        std::size_t nextBanned = 0;
+        // Foreign hosts of sub-resources: ad, tracker and content servers, a pool of them.
+        std::vector<std::string> foreign;
+        for (int i = 0; i < 50'000; ++i) foreign.push_back(freshHost());
+
+        // Which ops are navigations (a quarter), then what each is.
+        std::vector<bool> navigation(kTrafficOps, false);
+        std::fill(navigation.begin(), navigation.begin() + kTrafficOps / 4, true);
+        std::shuffle(navigation.begin(), navigation.end(), random);
+        std::vector<std::string> urls;
+        urls.reserve(kTrafficOps);
+        ops_.reserve(kTrafficOps);
+        std::size_t navigations = 0;
+        for (const bool isNavigation : navigation) {
+            Op op{kForeign, static_cast<std::uint8_t>(random() % kWindows), 0};
+            if (isNavigation) {
+                std::string host;
+                if (navigations++ % 2 == 0) {
+                    op.kind = kBanned;
+                    host = BannedHosts()[static_cast<std::size_t>(bannedOrder[nextBanned])];
+                    nextBanned = (nextBanned + 1) % bannedOrder.size();
+                    pending[op.window].clear();  // refused: no page is being opened
+                } else {
+                    op.kind = kAllowed;
+                    host = freshHost();
+                    pending[op.window] = host;
+                }
+                urls.push_back(UrlOf(host, random));
+            } else if (random() % 2 == 0) {
+                op.kind = kSameSite;
+                // To a page some window shows or opens, as it stands or with its W label
+                // added or dropped.
+                const std::size_t w = random() % kWindows;
+                std::string host = !pending[w].empty() && random() % 2 ? pending[w] : current[w];
+                if (random() % 2)
+                    host = host.rfind("www.", 0) == 0 ? host.substr(4) : "www." + host;
+                urls.push_back(UrlOf(host, random));
+            } else {
+                urls.push_back(UrlOf(foreign[random() % foreign.size()], random));
+            }
+            ops_.push_back(op);
+        }
+        process_ = std::make_unique<Process>(hosts, homes);
+        // The filter's texts, then the reference's, each in one block in the order read.
+        std::size_t total = 0;
+        for (const std::string& url : urls) total += url.size() + 1;
+        filterText_.resize(total);
+        plainText_.resize(total);
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < urls.size(); ++i) {
+            std::memcpy(&filterText_[at], urls[i].c_str(), urls[i].size() + 1);
+            std::memcpy(&plainText_[at], urls[i].data(), urls[i].size());
+            ops_[i].offset = static_cast<std::uint32_t>(at);
+            plainLength_.push_back(static_cast<std::uint16_t>(urls[i].size()));
+            at += urls[i].size() + 1;
+        }
+        // Navigations get their BSTRs one after the other.
+        bstrs_.assign(kTrafficOps, nullptr);
+        for (std::size_t i = 0; i < urls.size(); ++i) {
+            if (IsNavigation(ops_[i].kind)) bstrs_[i] = SysAllocString(urls[i]);
+        }
+        filterDecisions_.assign(kTurn, 0);
+        plainDecisions_.assign(kTurn, 0);
+    }
+    ~Traffic() {
+        for (BSTR b : bstrs_) SysFreeString(b);
+    }
+    Traffic(const Traffic&) = delete;
+    Traffic& operator=(const Traffic&) = delete;
+
+    Kind KindOf(std::size_t i) const { return ops_[i].kind; }
+
+    // One side over ops [begin, end), the decisions recorded; `ticks` (when given) gets
+    // each op's time, measured alone.
+    template <bool kFilter>
+    void Run(std::size_t begin, std::size_t end, std::uint32_t* ticks) {
+        std::uint8_t* decisions = kFilter ? filterDecisions_.data() : plainDecisions_.data();
+        for (std::size_t i = begin; i < end; ++i) {
+            std::uint64_t t0 = 0;
+            if (ticks) {
+                _mm_lfence();
+                t0 = __rdtsc();
+                _mm_lfence();
+            }
+            decisions[i - begin] = Decide<kFilter>(i);
+            if (ticks) {
+                _mm_lfence();
+                ticks[i] = static_cast<std::uint32_t>(__rdtsc() - t0);
+            }
+        }
+    }
+    // The first op in [begin, end) where the two sides decided differently, or end.
+    std::size_t FirstDisagreement(std::size_t begin, std::size_t end) const {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (filterDecisions_[i - begin] != plainDecisions_[i - begin]) return i;
+        }
+        return end;
+    }
+
+private:
+    struct Op {
+        Kind kind;
+        std::uint8_t window;
+        std::uint32_t offset;  // of the URL in each side's text
+    };
+
+    template <bool kFilter>
+    bool Decide(std::size_t i) {
+        const Op& op = ops_[i];
+        if constexpr (kFilter) {
+            if (IsNavigation(op.kind)) {
+                return FireBeforeNavigate2(process_->sinks[op.window].Get(),
+                                           process_->windows[op.window].Get(), bstrs_[i]);
+            }
+            return process_->Start(&filterText_[op.offset]);
+        } else {
+            const std::string_view url(&plainText_[op.offset], plainLength_[i]);
+            if (IsNavigation(op.kind)) return process_->plain->Navigate(op.window, url);
+            return process_->plain->Request(url);
+        }
+    }
+
+    std::unique_ptr<Process> process_;
+    std::vector<Op> ops_;
+    std::vector<char> filterText_;
+    std::vector<char> plainText_;
+    std::vector<std::uint16_t> plainLength_;
+    std::vector<BSTR> bstrs_;
+    std::vector<std::uint8_t> filterDecisions_;
+    std::vector<std::uint8_t> plainDecisions_;
+};
+
+Traffic& TrafficFor(int hosts) {
+    static std::map<int, std::unique_ptr<Traffic>> cache;
+    auto& slot = cache[hosts];
+    if (!slot) slot = std::make_unique<Traffic>(hosts);
+    return *slot;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// One pass over the whole stream, the two sides taking turns; false (with the error set)
+// when they disagree. `ticks` as in Traffic::Run.
+bool TrafficPass(benchmark::State& state, Traffic& traffic, double& filterSeconds,
+                 double& plainSeconds, std::uint64_t& filterAllocations, std::uint32_t* filterTicks,
+                 std::uint32_t* plainTicks) {
+    using Clock = std::chrono::steady_clock;
+    for (std::size_t begin = 0; begin < kTrafficOps; begin += kTurn) {
+        const std::size_t end = begin + kTurn;
+        const auto filterTurn = [&] {
+            const std::uint64_t before = testsupport::ThreadAllocations();
+            const auto t0 = Clock::now();
+            traffic.Run<true>(begin, end, filterTicks);
+            filterSeconds += Seconds(Clock::now() - t0);
+            filterAllocations += testsupport::ThreadAllocations() - before;
+        };
+        const auto plainTurn = [&] {
+            const auto t0 = Clock::now();
+            traffic.Run<false>(begin, end, plainTicks);
+            plainSeconds += Seconds(Clock::now() - t0);
+        };
+        // Each side goes first in every other turn.
+        if ((begin / kTurn) % 2 == 0) {
+            filterTurn();
+            plainTurn();
+        } else {
+            plainTurn();
+            filterTurn();
+        }
+        const std::size_t wrong = traffic.FirstDisagreement(begin, end);
+        if (wrong != end) {
+            const std::string text = "operation " + std::to_string(wrong) + " (" +
+                                     Traffic::kKindNames[traffic.KindOf(wrong)] +
+                                     "): the filter and the reference decide differently";
+            state.SkipWithError(text.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_Traffic(benchmark::State& state) {
+    const int hosts = static_cast<int>(state.range(0));
+    Traffic& traffic = TrafficFor(hosts);
+    double filterSeconds = 0;
+    double plainSeconds = 0;
+    std::uint64_t allocations = 0;
+    std::size_t passes = 0;
+    for (auto _ : state) {
+        double filterPass = 0;
+        if (!TrafficPass(state, traffic, filterPass, plainSeconds, allocations, nullptr, nullptr))
+            return;
+        filterSeconds += filterPass;
+        state.SetIterationTime(filterPass);
+        ++passes;
+    }
+    const double ops = static_cast<double>(passes * kTrafficOps);
+    state.counters["filter_ns"] = filterSeconds * 1e9 / ops;
+    state.counters["reference_ns"] = plainSeconds * 1e9 / ops;
+    state.counters["speedup"] = plainSeconds / filterSeconds;
+    state.counters["allocs_per_op"] = static_cast<double>(allocations) / ops;
+}
+BENCHMARK(BM_Traffic)
+    ->Name("Traffic")
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Percentile q of sorted ticks, in ns, less the timer's own cost.
+double Percentile(const std::vector<std::uint32_t>& sorted, double q, double overhead) {
+    const auto last = static_cast<double>(sorted.size() - 1);
+    return (static_cast<double>(sorted[static_cast<std::size_t>(q * last)]) - overhead) /
+           TscPerNanosecond();
+}
+
+// What one timed empty op costs in ticks (the median of many).
+double TimerTicks() {
+    static const double ticks = [] {
+        std::vector<std::uint32_t> samples(100'000);
+        for (std::uint32_t& sample : samples) {
+            _mm_lfence();
+            const std::uint64_t t0 = __rdtsc();
+            _mm_lfence();
+            benchmark::ClobberMemory();
+            _mm_lfence();
+            sample = static_cast<std::uint32_t>(__rdtsc() - t0);
+        }
+        std::sort(samples.begin(), samples.end());
+        return static_cast<double>(samples[samples.size() / 2]);
+    }();
+    return ticks;
+}
+
+void BM_TrafficLatency(benchmark::State& state) {
+    const int hosts = static_cast<int>(state.range(0));
+    Traffic& traffic = TrafficFor(hosts);
+    std::vector<std::uint32_t> filterTicks(kTrafficOps), plainTicks(kTrafficOps);
+    double filterSeconds = 0;
+    double plainSeconds = 0;
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        double filterPass = 0;
+        if (!TrafficPass(state, traffic, filterPass, plainSeconds, allocations, filterTicks.data(),
+                         plainTicks.data()))
+            return;
+        filterSeconds += filterPass;
+        state.SetIterationTime(filterPass);
+    }
+    const double overhead = TimerTicks();
+    const double perNs = TscPerNanosecond();
+    // Means and percentiles by kind, of the last pass.
+    for (const char* side : {"filter", "reference"}) {
+        const std::vector<std::uint32_t>& ticks =
+            std::string(side) == "filter" ? filterTicks : plainTicks;
+        std::vector<std::uint32_t> all, navigations, subResources;
+        double navigationSum = 0, subResourceSum = 0;
+        double kindSum[4] = {};
+        double kindCount[4] = {};
+        for (std::size_t i = 0; i < kTrafficOps; ++i) {
+            all.push_back(ticks[i]);
+            const Traffic::Kind kind = traffic.KindOf(i);
+            kindSum[kind] += ticks[i];
+            ++kindCount[kind];
+            if (Traffic::IsNavigation(kind)) {
+                navigations.push_back(ticks[i]);
+                navigationSum += ticks[i];
+            } else {
+                subResources.push_back(ticks[i]);
+                subResourceSum += ticks[i];
+            }
+        }
+        for (auto* v : {&all, &navigations, &subResources}) std::sort(v->begin(), v->end());
+        const std::string prefix = std::string(side) == "filter" ? "" : "ref_";
+        state.counters[prefix + "nav_ns"] =
+            (navigationSum / static_cast<double>(navigations.size()) - overhead) / perNs;
+        state.counters[prefix + "sub_ns"] =
+            (subResourceSum / static_cast<double>(subResources.size()) - overhead) / perNs;
+        state.counters[prefix + "p50_ns"] = Percentile(all, 0.50, overhead);
+        state.counters[prefix + "p99_ns"] = Percentile(all, 0.99, overhead);
+        if (prefix.empty()) {
+            for (int kind = 0; kind < 4; ++kind)
+                state.counters[std::string(Traffic::kKindNames[kind]) + "_ns"] =
+                    (kindSum[kind] / kindCount[kind] - overhead) / perNs;
+            state.counters["p999_ns"] = Percentile(all, 0.999, overhead);
+            state.counters["p99_over_p50"] =
+                Percentile(all, 0.99, overhead) / Percentile(all, 0.50, overhead);
+            state.counters["nav_p99_over_p50"] =
+                Percentile(navigations, 0.99, overhead) / Percentile(navigations, 0.50, overhead);
+            state.counters["sub_p99_over_p50"] =
+                Percentile(subResources, 0.99, overhead) / Percentile(subResources, 0.50, overhead);
+        }
+    }
+    state.counters["allocs_per_op"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations() * kTrafficOps);
+}
+BENCHMARK(BM_TrafficLatency)
+    ->Name("TrafficLatency")
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // ---------------------------------------------------------------- lookups alone
 
 filter::FilterSettings& LoadedSettings(int count) {
@@ -507,14 +978,11 @@ BENCHMARK(BM_HostLookupFilter)
 
 void BM_HostLookupPlain(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) names.push_back(PlainUpper(BannedHosts()[i]));
-    std::sort(names.begin(), names.end());
+    const PlainProcess plain(count, 0);
     const std::vector<std::string> queries = HostQueries(count);
     std::size_t i = 0;
     int found = 0;
-    for (auto _ : state)
-        found += std::binary_search(names.begin(), names.end(), queries[i++ & (kStreamLength - 1)]);
+    for (auto _ : state) found += plain.IsBanned(queries[i++ & (kStreamLength - 1)]);
     benchmark::DoNotOptimize(found);
 }
 BENCHMARK(BM_HostLookupPlain)
@@ -533,6 +1001,21 @@ std::size_t ResidentBytes() {
     return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+struct ProcessorTime {
+    double user = 0;
+    double kernel = 0;
+    static ProcessorTime Now() {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+        };
+        return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+    }
+};
+
+// The first load of a size in the run (into fresh memory, as the start-up gate's), then
+// reloads (each into the memory the one before kept, as the reload thread's).
 void BM_LoadSettings(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     TheWorld();
@@ -541,14 +1024,33 @@ void BM_LoadSettings(benchmark::State& state) {
     // What the process holds before the first load, with the heap given back.
     malloc_trim(0);
     const std::size_t baseline = ResidentBytes();
+    const ProcessorTime firstBefore = ProcessorTime::Now();
+    const auto firstStart = std::chrono::steady_clock::now();
+    if (!settings.LoadSettings()) state.SkipWithError("load failed");
+    const double firstMs = Seconds(std::chrono::steady_clock::now() - firstStart) * 1e3;
+    const ProcessorTime firstAfter = ProcessorTime::Now();
+    const ProcessorTime before = ProcessorTime::Now();
     for (auto _ : state) {
         if (!settings.LoadSettings()) state.SkipWithError("load failed");
     }
+    const ProcessorTime after = ProcessorTime::Now();
+    const double user = after.user - before.user;
+    const double kernel = after.kernel - before.kernel;
     const double lists = static_cast<double>(settings.ListHeapBytes());
-    const double kept = static_cast<double>(ResidentBytes()) - static_cast<double>(baseline);
-    state.counters["list_heap_MB"] = lists / 1e6;
-    state.counters["kept_MB"] = kept / 1e6;
-    state.counters["kept_over_lists"] = kept / lists;
+    const double text = HostTextBytes(count);
+    state.counters["kernel_share"] = kernel / (user + kernel);
+    state.counters["first_load_ms"] = firstMs;
+    state.counters["first_kernel_share"] =
+        (firstAfter.kernel - firstBefore.kernel) /
+        (firstAfter.kernel - firstBefore.kernel + firstAfter.user - firstBefore.user);
+    state.counters["list_MB"] = lists / 1e6;
+    state.counters["host_text_MB"] = text / 1e6;
+    state.counters["list_over_text"] = lists / text;
+    state.counters["kept_MB"] =
+        (static_cast<double>(ResidentBytes()) - static_cast<double>(baseline)) / 1e6;
+    settings.ReleaseSpareMemory();
+    state.counters["kept_after_release_MB"] =
+        (static_cast<double>(ResidentBytes()) - static_cast<double>(baseline)) / 1e6;
 }
 BENCHMARK(BM_LoadSettings)
     ->Name("LoadSettings")
@@ -559,7 +1061,8 @@ BENCHMARK(BM_LoadSettings)
 
 // ---------------------------------------------------------------- the table of ratios
 
-// The console report, then one table of every filter/reference pair of the run.
+// The console report, then one table of every filter/reference pair of the run and of the
+// headline's runs.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -569,6 +1072,10 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate;
             if (median && run.aggregate_name != "median") continue;
             const std::string name = run.run_name.str();
+            if (!median && name.rfind("Traffic", 0) == 0) {
+                headline_.push_back(name + "  " + HeadlineRow(run));
+                continue;
+            }
             if (times_.count(name) == 0) order_.push_back(name);
             // A median replaces single repetitions; without repetitions the run stands.
             if (!median && (medians_.count(name) || times_.count(name))) continue;
@@ -592,12 +1099,38 @@ public:
             std::printf("%-28s %14.1f %14.1f %11.2fx\n", measure.c_str(), times_[name],
                         found->second, found->second / times_[name]);
         }
+        if (!headline_.empty()) {
+            std::printf("\nheadline runs (ns per operation, filter / reference = speed-up):\n");
+            for (const std::string& row : headline_) std::printf("%s\n", row.c_str());
+        }
     }
 
 private:
+    static std::string HeadlineRow(const Run& run) {
+        const auto counter = [&run](const char* name) {
+            const auto found = run.counters.find(name);
+            return found == run.counters.end() ? -1.0 : static_cast<double>(found->second);
+        };
+        char row[256];
+        if (counter("filter_ns") >= 0) {
+            std::snprintf(row, sizeof row, "mixed %.1f / %.1f = %.2fx", counter("filter_ns"),
+                          counter("reference_ns"), counter("speedup"));
+        } else {
+            std::snprintf(row, sizeof row,
+                          "navigations %.1f / %.1f = %.2fx, sub-resources %.1f / %.1f = %.2fx, "
+                          "p99/p50 %.2f",
+                          counter("nav_ns"), counter("ref_nav_ns"),
+                          counter("ref_nav_ns") / counter("nav_ns"), counter("sub_ns"),
+                          counter("ref_sub_ns"), counter("ref_sub_ns") / counter("sub_ns"),
+                          counter("p99_over_p50"));
+        }
+        return row;
+    }
+
     std::map<std::string, double> times_;
     std::set<std::string> medians_;
     std::vector<std::string> order_;
+    std::vector<std::string> headline_;
 };
 
 }  // namespace

@@ -20,26 +20,6 @@ std::uint64_t TimeOrderKey(ClockTime t) {
     return TimeOrderKey(static_cast<std::uint32_t>(t.hour), static_cast<std::uint32_t>(t.minute));
 }
 
-// One pass over the list's elements: each name is upper-cased, hashed and staged as it is
-// read; the list is built from the staged names at the end.
-platform::Result<void> ReadList(const config::ConfigDocument& document, const char* path,
-                                HostNameSet& list) {
-    const platform::XmlNode node = document.Document().SelectSingleNode(path);
-    if (!node)
-        return platform::Unexpected(platform::ErrorKind::Invalid,
-                                    std::string("missing element ") + path);
-    HostNameSet::Builder builder;
-    for (platform::XmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
-        const std::string_view name = child.Name();
-        if (name.empty())
-            return platform::Unexpected(platform::ErrorKind::Invalid,
-                                        std::string("a site of ") + path + " has no name");
-        builder.Add(name);
-    }
-    list = builder.Build();
-    return platform::Ok();
-}
-
 }  // namespace
 
 // Everything a load reads, gathered with no lock held and moved in at once.
@@ -56,6 +36,26 @@ struct FilterSettings::Loaded {
     bool hasPasswordText = false;
 };
 
+// One pass over the list's elements: each name is upper-cased, hashed and staged as it is
+// read; the list is built from the staged names at the end, in memory kept from before.
+platform::Result<void> FilterSettings::ReadList(const config::ConfigDocument& document,
+                                                const char* path, HostNameSet& list) {
+    const platform::XmlNode node = document.Document().SelectSingleNode(path);
+    if (!node)
+        return platform::Unexpected(platform::ErrorKind::Invalid,
+                                    std::string("missing element ") + path);
+    HostNameSet::Builder builder(&spare_);
+    for (platform::XmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
+        const std::string_view name = child.Name();
+        if (name.empty())
+            return platform::Unexpected(platform::ErrorKind::Invalid,
+                                        std::string("a site of ") + path + " has no name");
+        builder.Add(name);
+    }
+    list = builder.Build();
+    return platform::Ok();
+}
+
 bool FilterSettings::NowInside(ClockTime from, ClockTime to) {
     const TimeOfDay now = CurrentTimeOfDay();
     return IsInInterval(now.hour, now.minute, from, to);
@@ -64,6 +64,18 @@ bool FilterSettings::NowInside(ClockTime from, ClockTime to) {
 FilterSettings::~FilterSettings() {
     ClearSettings();
     delete rules_.load(std::memory_order_acquire);
+}
+
+void FilterSettings::ReleaseSpareMemory() {
+    MutexLock loading(loadLock_.loadLock);
+    spare_.Release();
+    // What the last document took on the heap, too.
+    malloc_trim(0);
+}
+
+std::size_t FilterSettings::SpareBytes() const {
+    MutexLock loading(loadLock_.loadLock);
+    return spare_.Bytes();
 }
 
 void FilterSettings::ReplaceRules(std::unique_ptr<HostRules> rules) {
@@ -76,8 +88,9 @@ void FilterSettings::ReplaceRules(std::unique_ptr<HostRules> rules) {
         if (!loaded_) active_.store(false, std::memory_order_release);
         const PackedNameTable::Place place =
             rules->deciding ? rules->deciding->TablePlace() : PackedNameTable::Place{};
+        prefetchMemory_.store(place.memory, std::memory_order_relaxed);
+        prefetchFilterBlocks_.store(place.filterBlocks, std::memory_order_relaxed);
         prefetchBuckets_.store(place.buckets, std::memory_order_relaxed);
-        prefetchCount_.store(place.count, std::memory_order_relaxed);
         previous = rules_.exchange(rules.release(), std::memory_order_seq_cst);
     }
     // Readers hold rules for the length of one lookup; the old lists are freed outside the
@@ -85,17 +98,24 @@ void FilterSettings::ReplaceRules(std::unique_ptr<HostRules> rules) {
     // navigation lock, and every other reader announced them in a hazard slot.
     if (navigationLock_) MutexLock navigations(navigationLock_->filterLock);
     while (ruleReaders_.Holds(previous)) std::this_thread::yield();
+    previous->allowed.GiveMemoryTo(spare_);
+    previous->banned.GiveMemoryTo(spare_);
     delete previous;
 }
 
 // Cleared rules restrict nothing: no list, and not loaded.
-void FilterSettings::ClearSettings() { ReplaceRules(std::make_unique<HostRules>()); }
+void FilterSettings::ClearSettingsLoading() { ReplaceRules(std::make_unique<HostRules>()); }
+
+void FilterSettings::ClearSettings() {
+    MutexLock loading(loadLock_.loadLock);
+    ClearSettingsLoading();
+}
 
 platform::Result<void> FilterSettings::LoadSettings() {
     // One load at a time: two that overlapped could both clear before either filled and
     // leave a mix of their documents, or an earlier slow one could overwrite a later one.
     MutexLock loading(loadLock_.loadLock);
-    ClearSettings();
+    ClearSettingsLoading();
 
     // The document is read, validated and walked with no settings lock held: a remote
     // location may take the fetch's whole time bound, and no decision may wait for it.
@@ -154,9 +174,7 @@ platform::Result<void> FilterSettings::LoadSettings() {
         }
         if (result) UpdateFilterActivity();
     }
-    // The document is gone: give its memory back to the system instead of keeping the
-    // heap at its high-water mark for the life of the browser process.
-    malloc_trim(0);
+    // The document is gone; its heap is kept for the next load (ReleaseSpareMemory).
     return result;
 }
 

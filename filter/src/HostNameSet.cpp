@@ -17,6 +17,12 @@ void HostNameSet::Builder::Add(std::string_view name) {
     if (!table_.AddAscii(upper)) others_.Append(upper);
 }
 
+void HostNameSet::GiveMemoryTo(SpareMemory& spare) {
+    table_.GiveMemoryTo(spare);
+    others_.Clear();
+    size_ = 0;
+}
+
 HostNameSet HostNameSet::Builder::Build() {
     HostNameSet set;
     set.table_ = table_.Build();
@@ -29,12 +35,12 @@ HostNameSet HostNameSet::Builder::Build() {
 
 // The host's unit keys, when every one is ASCII, looked up as capitals.
 bool HostNameSet::TableContainsKeysOf(std::string_view host) const {
-    // The table reads up to kInlineLength bytes of a short key whatever its length.
-    char buffer[2 * kHostChars + PackedNameTable::kInlineLength];
+    // The table reads kKeyReadable bytes of a short key whatever its length.
+    char buffer[2 * kHostChars + PackedNameTable::kKeyReadable];
     std::string large;
     char* key = buffer;
-    if (host.size() + PackedNameTable::kInlineLength > sizeof buffer) {
-        large.resize(host.size() + PackedNameTable::kInlineLength);
+    if (host.size() + PackedNameTable::kKeyReadable > sizeof buffer) {
+        large.resize(host.size() + PackedNameTable::kKeyReadable);
         key = large.data();
     }
     std::size_t n = 0;
@@ -55,10 +61,10 @@ bool HostNameSet::TableContainsKeysOf(std::string_view host) const {
 bool HostNameSet::Contains(std::string_view host) const {
     if (!table_.Empty()) {
         // An ASCII host, the usual one: its capitals are its keys, taken with their hash in
-        // one pass. The table reads up to kInlineLength bytes of a short key.
-        char key[2 * kHostChars + PackedNameTable::kInlineLength];
+        // one pass. The table reads kKeyReadable bytes of a short key.
+        char key[2 * kHostChars + PackedNameTable::kKeyReadable];
         std::uint64_t hash = 0;
-        if (host.size() + PackedNameTable::kInlineLength <= sizeof key &&
+        if (host.size() + PackedNameTable::kKeyReadable <= sizeof key &&
             PackedNameTable::CapitalsOf(host, key, hash)) {
             if (table_.Find(key, host.size(), hash)) return true;
         } else if (TableContainsKeysOf(host)) {
@@ -71,8 +77,8 @@ bool HostNameSet::Contains(std::string_view host) const {
 bool HostNameSet::Contains(std::string_view host, bool ascii, std::uint64_t hash) const {
     if (!ascii) return Contains(host);
     if (host.empty()) return !others_.Empty() && others_.Contains(host);
-    // The table reads up to kInlineLength bytes of a short key whatever its length.
-    char key[PackedNameTable::kInlineLength] = {};
+    // The table reads kKeyReadable bytes of a short key whatever its length.
+    char key[PackedNameTable::kKeyReadable] = {};
     const char* readable = host.data();
     if (host.size() <= sizeof key) {
         std::memcpy(key, host.data(), host.size());

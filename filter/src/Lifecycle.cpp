@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -28,6 +29,9 @@ namespace {
 using platform::ComPtr;
 
 constexpr UINT kScheduleTimerMs = 30000;
+// Reloads come in runs (every save in the editor is one): how long the memory a load keeps
+// for the next one stays after the last load of a run.
+constexpr std::chrono::milliseconds kSpareMemoryKept{30'000};
 constexpr char kNamespace[] = "http";
 
 std::atomic<Main*> gProcessFilter{nullptr};
@@ -227,8 +231,16 @@ void Main::ReloadThread(ComPtr<Main> self) {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);  // the lowest
     const auto event = platform::NamedEvent::CreateOrOpen(config::ReloadEventName);
     if (!event) return;
+    using platform::NamedEvent;
     for (;;) {
-        if (event->Wait() == platform::NamedEvent::WaitResult::Failed) return;
+        // The last load (the start-up gate's, or a reload) kept its memory for the next
+        // one; once none has come for a while, the memory goes back to the system.
+        NamedEvent::WaitResult woken = event->WaitFor(kSpareMemoryKept);
+        if (woken == NamedEvent::WaitResult::TimedOut) {
+            self->settings_.ReleaseSpareMemory();
+            woken = event->Wait();
+        }
+        if (woken == NamedEvent::WaitResult::Failed) return;
         event->Reset();
         (void)self->settings_.LoadSettings();  // a failed reload leaves the filter inactive
     }

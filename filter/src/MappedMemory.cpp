@@ -85,6 +85,17 @@ void MappedMemory::Grow(std::size_t bytes) {
     AdviseLargePages(data_, size_);
 }
 
+void MappedMemory::Shrink(std::size_t bytes) {
+    const std::size_t size = RoundUp(bytes, PageSize());
+    if (size >= size_) return;
+    if (size == 0) {
+        Release();
+        return;
+    }
+    munmap(data_ + size, size_ - size);
+    size_ = size;
+}
+
 void MappedMemory::Prefault() {
 #if defined(MADV_POPULATE_WRITE)
     if (data_) madvise(data_, size_, MADV_POPULATE_WRITE);

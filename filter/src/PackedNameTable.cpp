@@ -5,17 +5,28 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace filter {
 namespace {
 
 static_assert(std::endian::native == std::endian::little);
 
-// Buckets are sized for this share of their name bytes, so few overflow.
-constexpr std::size_t kFillPercent = 60;
 // A staged name: its hash, its length, then its capitals.
 constexpr std::size_t kStagedHeader = 10;
 constexpr std::size_t kStagingStart = std::size_t{1} << 20;
+constexpr unsigned char kLastByte = 0x80;
+
+std::uint64_t Load8(const void* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
 
 // ASCII capitals of eight bytes at once: 0x20 comes off each byte in 'a'..'z'.
 std::uint64_t AsciiCapitals(std::uint64_t word) {
@@ -25,52 +36,92 @@ std::uint64_t AsciiCapitals(std::uint64_t word) {
     return word - (lower >> 2);
 }
 
+// A staged name's mark (in its length's top bit): it may be a duplicate.
+constexpr std::uint16_t kMaybeSeen = 0x8000;
+
+// The length of the name that begins at `name` (its last byte is marked); 16 bytes past any
+// byte of it are readable (the arena's padding).
+std::size_t NameLength(const char* name) {
+#if defined(__SSE2__)
+    for (std::size_t at = 0;; at += 16) {
+        const auto ends = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name + at))));
+        if (ends != 0) return at + static_cast<std::size_t>(std::countr_zero(ends)) + 1;
+    }
+#else
+    std::size_t n = 0;
+    while (!(static_cast<unsigned char>(name[n]) & kLastByte)) ++n;
+    return n + 1;
+#endif
+}
+
+// Whether the names that begin at `a` and `b` are the same.
+bool SameName(const char* a, const char* b) {
+    const std::size_t length = NameLength(a);
+    return NameLength(b) == length && std::memcmp(a, b, length) == 0;
+}
+
+// Whether the name at `name` is the key of `length` bytes (more than 32: the rare long one).
+bool IsLongKey(const char* name, const char* key, std::size_t length) {
+    return NameLength(name) == length && std::memcmp(name, key, length - 1) == 0 &&
+           static_cast<unsigned char>(name[length - 1]) ==
+               (static_cast<unsigned char>(key[length - 1]) | kLastByte);
+}
+
 }  // namespace
 
-bool PackedNameTable::Insert(const char* name, std::size_t length, std::uint64_t hash) {
-    const std::uint8_t tag = TagOf(hash);
-    const bool outOfLine = length > kInlineLength;
-    const std::size_t bytes = outOfLine ? kLongEntry : length;
-    std::size_t at = BucketOf(hash);
-    for (std::size_t visited = 0; visited < bucketCount_; ++visited) {
-        auto* bucket = reinterpret_cast<unsigned char*>(buckets_.Data() + at * kBucketBytes);
-        const std::size_t count = bucket[kCount];
-        // Room only shrinks, so an equal name (as large as this one) sits in this bucket or
-        // an earlier one of the run when this is the first with room: a duplicate is found
-        // before it could be placed twice.
-        for (unsigned entry = 0; entry < count; ++entry) {
-            if (bucket[kTags + entry] == tag && EntryIs(bucket, entry, name, length)) return true;
+bool PackedNameTable::FindPassed(const char* key, std::size_t length, std::uint64_t hash) const {
+    const std::size_t bucket = BucketOf(hash, buckets_);
+    const std::uint32_t* starts = Starts();
+    const char* arena = Arena();
+    const char* name = arena + starts[bucket];
+    const char* const end = arena + starts[bucket + 1];
+#if defined(__SSE2__)
+    if (length <= 32) {
+        // The key in two blocks, zero past its end, its last byte marked as a name's is.
+        const __m128i index0 = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i index1 =
+            _mm_setr_epi8(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+        const __m128i size = _mm_set1_epi8(static_cast<char>(length));
+        const __m128i last = _mm_set1_epi8(static_cast<char>(length - 1));
+        const __m128i mark = _mm_set1_epi8(static_cast<char>(kLastByte));
+        const auto keyBlock = [&](const char* at, __m128i index) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i kept = _mm_and_si128(bytes, _mm_cmplt_epi8(index, size));
+            return _mm_or_si128(kept, _mm_and_si128(_mm_cmpeq_epi8(index, last), mark));
+        };
+        const __m128i key0 = keyBlock(key, index0);
+        const __m128i key1 = keyBlock(key + 16, index1);
+        const auto wanted = static_cast<std::uint32_t>((std::uint64_t{1} << length) - 1);
+        while (name < end) {
+            const __m128i name0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+            const __m128i name1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name + 16));
+            const auto same =
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(name0, key0))) |
+                (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(name1, key1))) << 16);
+            if ((same & wanted) == wanted) return true;
+            // On to the byte after this name's last one.
+            const auto ends = static_cast<std::uint32_t>(_mm_movemask_epi8(name0)) |
+                              (static_cast<std::uint32_t>(_mm_movemask_epi8(name1)) << 16);
+            name +=
+                ends != 0 ? static_cast<std::size_t>(std::countr_zero(ends)) + 1 : NameLength(name);
         }
-        const std::size_t used = count == 0 ? 0 : bucket[kEnds + count - 1];
-        if (count < kEntries && used + bytes <= kDataBytes) {
-            unsigned char* data = bucket + kData + used;
-            if (outOfLine) {
-                const auto offset = static_cast<std::uint32_t>(longNames_.size());
-                const auto longLength = static_cast<std::uint16_t>(length);
-                longNames_.append(name, length);
-                std::memcpy(data, &offset, 4);
-                std::memcpy(data + 4, &longLength, 2);
-                bucket[kOutOfLine] = static_cast<unsigned char>(bucket[kOutOfLine] | (1u << count));
-            } else {
-                std::memcpy(data, name, length);
-            }
-            bucket[kTags + count] = tag;
-            bucket[kEnds + count] = static_cast<unsigned char>(used + bytes);
-            bucket[kCount] = static_cast<unsigned char>(count + 1);
+        return false;
+    }
+#endif
+    for (; name < end; name += NameLength(name)) {
+        if (length <= 32 ? NameLength(name) == length && std::memcmp(name, key, length - 1) == 0 &&
+                               static_cast<unsigned char>(name[length - 1]) ==
+                                   (static_cast<unsigned char>(key[length - 1]) | kLastByte)
+                         : IsLongKey(name, key, length))
             return true;
-        }
-        bucket[kMarks] |= kOverflowed;
-        at = at + 1 == bucketCount_ ? 0 : at + 1;
     }
     return false;
 }
 
-std::size_t PackedNameTable::HeapBytes() const {
-    // A string's inline buffer is no heap memory.
-    const std::size_t inlineChars = std::string().capacity();
-    const std::size_t longNames =
-        longNames_.capacity() > inlineChars ? longNames_.capacity() + 1 : 0;
-    return buckets_.Size() + longNames;
+void PackedNameTable::GiveMemoryTo(SpareMemory& spare) {
+    spare.Give(std::move(memory_));
+    filterBlocks_ = buckets_ = names_ = 0;
 }
 
 bool PackedNameTable::CapitalsOf(std::string_view name, char* out, std::uint64_t& hash) {
@@ -102,13 +153,24 @@ bool PackedNameTable::CapitalsOf(std::string_view name, char* out, std::uint64_t
     return true;
 }
 
+PackedNameTable::Builder::~Builder() { ReturnStaging(); }
+
+void PackedNameTable::Builder::ReturnStaging() {
+    if (spare_) spare_->Give(std::move(staging_));
+    staging_ = MappedMemory();
+    used_ = count_ = nameBytes_ = 0;
+}
+
 bool PackedNameTable::Builder::AddAscii(std::string_view name) {
     const std::size_t length = name.size();
     if (length == 0 || length > kMaxLength) return false;
     // Room for the record and for whole words of capitals past its end.
     const std::size_t need = used_ + kStagedHeader + length + 8;
-    if (need > staging_.Size())
-        staging_.Grow(std::max(need, std::max(kStagingStart, 2 * staging_.Size())));
+    if (need > staging_.Size()) {
+        if (staging_.Size() == 0 && spare_) staging_ = spare_->TakeLargest();
+        if (need > staging_.Size())
+            staging_.Grow(std::max(need, std::max(kStagingStart, 2 * staging_.Size())));
+    }
     char* record = staging_.Data() + used_;
     std::uint64_t hash = 0;
     if (!CapitalsOf(name, record + kStagedHeader, hash)) return false;
@@ -117,53 +179,127 @@ bool PackedNameTable::Builder::AddAscii(std::string_view name) {
     std::memcpy(record + 8, &staged, 2);
     used_ += kStagedHeader + length;
     ++count_;
-    dataBytes_ += length > kInlineLength ? kLongEntry : length;
+    nameBytes_ += length;
     return true;
 }
 
 PackedNameTable PackedNameTable::Builder::Build() {
     PackedNameTable table;
-    if (count_ == 0) return table;
-    // Enough buckets for the names' bytes at the fill share, and for their number with
-    // room to spare.
-    std::size_t buckets =
-        (dataBytes_ * 100 + kDataBytes * kFillPercent - 1) / (kDataBytes * kFillPercent);
-    buckets = std::max(buckets, (count_ + kEntries / 2 - 1) / (kEntries / 2));
-    const char* staged = staging_.Data();
+    if (count_ == 0) {
+        ReturnStaging();
+        return table;
+    }
+    const std::size_t buckets = (count_ + kNamesPerBucket - 1) / kNamesPerBucket;
+    const std::size_t filterBlocks = std::max<std::size_t>(
+        1, (count_ * kFilterBitsPerName + 8 * kFilterBlockBytes - 1) / (8 * kFilterBlockBytes));
+    const std::size_t filterBytes = filterBlocks * kFilterBlockBytes;
+    const std::size_t startBytes = (buckets + 1) * sizeof(std::uint32_t);
+    const std::size_t bytes = filterBytes + startBytes + nameBytes_ + kArenaPadding;
+    table.memory_ = spare_ ? spare_->Take(bytes) : MappedMemory(bytes);
+    table.filterBlocks_ = filterBlocks;
+    table.buckets_ = buckets;
+    char* memory = table.memory_.Data();
+    // A block taken again holds an earlier table: every part is written before it is read.
+    std::memset(memory, 0, filterBytes + startBytes);
+    auto* words = reinterpret_cast<std::uint32_t*>(memory);
+    auto* starts = reinterpret_cast<std::uint32_t*>(memory + filterBytes);
+    char* arena = memory + filterBytes + startBytes;
+
+    char* staged = staging_.Data();
     const auto hashAt = [staged](std::size_t at) { return Load8(staged + at); };
     const auto lengthAt = [staged](std::size_t at) {
         std::uint16_t length;
         std::memcpy(&length, staged + at + 8, 2);
-        return static_cast<std::size_t>(length);
+        return static_cast<std::size_t>(length & ~kMaybeSeen);
     };
-    for (;;) {
-        table.bucketCount_ = buckets;
-        table.buckets_ = MappedMemory((buckets + 1) * kBucketBytes);
-        table.buckets_.Prefault();
-        table.longNames_.clear();
-        // The bucket of a name a few names ahead is fetched while this one goes in: the
-        // table is far larger than the caches, and each insert would wait for its line.
-        constexpr std::size_t kAhead = 12;
-        std::size_t ahead = 0;
-        for (std::size_t n = 0; n < kAhead && ahead < used_; ++n) {
-            __builtin_prefetch(table.BucketAddress(hashAt(ahead)), 1);
+    // The filter, and the bytes of each bucket (counted one place up, so that summing them
+    // leaves where each bucket begins). A name whose bits were all set already may be a
+    // duplicate of one before it (or one in about a hundred others): it is marked, and
+    // only the marked ones are compared with their bucket's names below. One that is not
+    // marked has a hash no earlier name has.
+    bool anyMarked = false;
+    // The filter and the counts are larger than the nearest cache at a million names: what
+    // a name touches is fetched a few names ahead.
+    const auto fetchCounted = [&](std::size_t at) {
+        const std::uint64_t hash = hashAt(at);
+        __builtin_prefetch(words + FilterBlockOf(hash, filterBlocks) * kFilterWords, 1);
+        __builtin_prefetch(starts + BucketOf(hash, buckets) + 1, 1);
+    };
+    constexpr std::size_t kCountAhead = 16;
+    std::size_t ahead = 0;
+    for (std::size_t n = 0; n < kCountAhead && ahead < used_; ++n) {
+        fetchCounted(ahead);
+        ahead += kStagedHeader + lengthAt(ahead);
+    }
+    for (std::size_t at = 0; at < used_; at += kStagedHeader + lengthAt(at)) {
+        if (ahead < used_) {
+            fetchCounted(ahead);
             ahead += kStagedHeader + lengthAt(ahead);
         }
-        bool placed = true;
-        for (std::size_t at = 0; at < used_ && placed;) {
-            if (ahead < used_) {
-                __builtin_prefetch(table.BucketAddress(hashAt(ahead)), 1);
-                ahead += kStagedHeader + lengthAt(ahead);
-            }
-            const std::size_t length = lengthAt(at);
-            placed = table.Insert(staged + at + kStagedHeader, length, hashAt(at));
-            at += kStagedHeader + length;
+        const std::uint64_t hash = hashAt(at);
+        std::uint32_t* block = words + FilterBlockOf(hash, filterBlocks) * kFilterWords;
+        std::uint32_t seen = 1;
+        for (std::size_t w = 0; w < kFilterWords; ++w) {
+            const unsigned bit = FilterBitOf(hash, w);
+            seen &= block[w] >> bit;
+            block[w] |= 1u << bit;
         }
-        if (placed) break;
-        buckets *= 2;  // no bucket had room for some name: only with freak lengths
+        if (seen & 1) {
+            staged[at + 9] = static_cast<char>(staged[at + 9] | (kMaybeSeen >> 8));
+            anyMarked = true;
+        }
+        starts[BucketOf(hash, buckets) + 1] += static_cast<std::uint32_t>(lengthAt(at));
     }
-    staging_ = MappedMemory();
-    used_ = count_ = dataBytes_ = 0;
+    for (std::size_t b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
+    // Each name to its bucket, at the bucket's cursor; the arena is far larger than the
+    // caches, so the line a name goes to is fetched a few names ahead.
+    std::vector<std::uint32_t> cursors(starts, starts + buckets);
+    constexpr std::size_t kAhead = 48;
+    ahead = 0;
+    for (std::size_t n = 0; n < kAhead && ahead < used_; ++n) {
+        __builtin_prefetch(arena + cursors[BucketOf(hashAt(ahead), buckets)], 1);
+        ahead += kStagedHeader + lengthAt(ahead);
+    }
+    std::size_t duplicates = 0;
+    for (std::size_t at = 0; at < used_;) {
+        if (ahead < used_) {
+            __builtin_prefetch(arena + cursors[BucketOf(hashAt(ahead), buckets)], 1);
+            ahead += kStagedHeader + lengthAt(ahead);
+        }
+        const std::size_t length = lengthAt(at);
+        const std::size_t bucket = BucketOf(hashAt(at), buckets);
+        std::uint32_t& cursor = cursors[bucket];
+        char* name = arena + cursor;
+        std::memcpy(name, staged + at + kStagedHeader, length);
+        name[length - 1] = static_cast<char>(name[length - 1] | kLastByte);
+        bool duplicate = false;
+        if (anyMarked && (static_cast<unsigned char>(staged[at + 9]) & (kMaybeSeen >> 8))) {
+            for (const char* kept = arena + starts[bucket]; kept < name && !duplicate;) {
+                duplicate = SameName(kept, name);
+                kept += NameLength(kept);
+            }
+        }
+        if (duplicate)
+            ++duplicates;  // written, and overwritten by the bucket's next name
+        else
+            cursor += static_cast<std::uint32_t>(length);
+        at += kStagedHeader + length;
+    }
+    // Duplicates left room at the end of their buckets: the buckets move down over it.
+    std::size_t write = starts[0];
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::size_t begin = starts[b];
+        const std::size_t length = cursors[b] - begin;
+        if (write != begin) std::memmove(arena + write, arena + begin, length);
+        starts[b] = static_cast<std::uint32_t>(write);
+        write += length;
+    }
+    starts[buckets] = static_cast<std::uint32_t>(write);
+    std::memset(arena + write, 0, kArenaPadding);
+    table.names_ = count_ - duplicates;
+    // What duplicates took goes back (the shrink keeps whole pages).
+    table.memory_.Shrink(filterBytes + startBytes + write + kArenaPadding);
+    ReturnStaging();
     return table;
 }
 

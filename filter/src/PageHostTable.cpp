@@ -26,6 +26,26 @@ constexpr std::size_t kExpectedTables = 8;
 // so a table needs room again only when windows come beyond a step, not with each window.
 constexpr std::size_t kPlaceStep = 16;
 
+// Equal bytes of two hosts of n bytes; 32 bytes from each are readable (a host buffer, or a
+// place's text with its room for any host).
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+#if defined(__SSE2__)
+    if (n <= 32) {
+        const auto load = [](const char* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        const auto same =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(a), load(b)))) |
+            (static_cast<std::uint32_t>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(load(a + 16), load(b + 16))))
+             << 16);
+        const auto wanted = static_cast<std::uint32_t>((std::uint64_t{1} << n) - 1);
+        return (same & wanted) == wanted;
+    }
+#endif
+    return std::memcmp(a, b, n) == 0;
+}
+
 bool RestEquals(std::string_view withW, std::size_t dot, std::string_view other) {
     const std::string_view rest = withW.substr(dot + 1);
     return rest.size() == other.size() && std::memcmp(rest.data(), other.data(), rest.size()) == 0;
@@ -46,16 +66,14 @@ PageHostTable::PageHostTable() {
 
 PageHostTable::~PageHostTable() = default;
 
-PageHostTable::Keys PageHostTable::KeysOf(std::string_view host, const HostFacts& facts) {
-    Keys keys{kNoWhole, kNoComparedWhole, kNoRest};
-    if (!IsPlain(facts)) return keys;
-    keys.whole = static_cast<std::uint32_t>(facts.hash);
-    if (!facts.longerThanFour) return keys;
-    if (host.front() != 'W')
-        keys.comparedWhole = static_cast<std::uint32_t>(facts.hash);
-    else if (facts.dot != std::string_view::npos)
-        keys.rest = static_cast<std::uint32_t>(facts.restHash);
-    return keys;
+inline PageHostTable::Keys PageHostTable::KeysOf(std::string_view host, const HostFacts& facts) {
+    if (!IsPlain(facts)) return Keys{kNoWhole, kNoComparedWhole, kNoRest};
+    const auto whole = static_cast<std::uint32_t>(facts.hash);
+    const bool w = !host.empty() && host.front() == 'W';
+    return Keys{whole, facts.longerThanFour && !w ? whole : kNoComparedWhole,
+                facts.longerThanFour && w && facts.dot != std::string_view::npos
+                    ? static_cast<std::uint32_t>(facts.restHash)
+                    : kNoRest};
 }
 
 // The rule on a place and a request host, both plain ASCII in capitals: equal bytes, or
@@ -64,7 +82,7 @@ bool PageHostTable::RuleHolds(const Place& place, const HostBuffer& requestHost)
     if (!place.present || !place.plain) return false;
     const std::string_view s(place.text.data(), place.length);
     const std::string_view h = requestHost.View();
-    if (s.size() == h.size() && std::memcmp(s.data(), h.data(), h.size()) == 0) return true;
+    if (s.size() == h.size() && SameBytes(s.data(), h.data(), h.size())) return true;
     const HostFacts& sf = place.facts;
     const HostFacts& hf = requestHost.facts;
     if (!hf.longerThanFour || !sf.longerThanFour) return false;

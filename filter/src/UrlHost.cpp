@@ -347,6 +347,7 @@ struct SizedBlocks {
     const char* p;
     std::size_t size;
     bool Whole(std::size_t i) const { return i + 16 <= size; }
+    bool Whole32(std::size_t i) const { return i + 32 <= size; }
     bool AtEnd(std::size_t i) const { return i >= size; }
     SizedUrl Url() const { return SizedUrl{std::string_view(p, size)}; }
 };
@@ -355,6 +356,9 @@ struct TerminatedBlocks {
     const char* p;
     bool Whole(std::size_t i) const {
         return (reinterpret_cast<std::uintptr_t>(p + i) & 4095) <= 4096 - 16;
+    }
+    bool Whole32(std::size_t i) const {
+        return (reinterpret_cast<std::uintptr_t>(p + i) & 4095) <= 4096 - 32;
     }
     bool AtEnd(std::size_t i) const { return p[i] == '\0'; }
     TerminatedUrl Url() const { return TerminatedUrl{p}; }
@@ -394,7 +398,25 @@ template <class Blocks>
     __m128i block0 = _mm_setzero_si128();
     __m128i block1 = _mm_setzero_si128();
     bool inRegisters = true;  // false once a block was stored elsewhere
-    for (;;) {
+    // The usual host, shorter than 32 bytes: both blocks at once, no branch on its length.
+    bool longer = true;
+    if (url.Whole32(i)) {
+        __m128i upper0;
+        __m128i upper1;
+        const unsigned plain =
+            PlainHostBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), upper0) |
+            (PlainHostBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)), upper1)
+             << 16);
+        const auto count = static_cast<std::size_t>(std::countr_zero(~plain));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), upper0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), upper1);
+        block0 = upper0;
+        block1 = upper1;
+        n = count;
+        i += count;
+        longer = count == 32;
+    }
+    while (longer) {
         __m128i upper;
         if (url.Whole(i)) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,39 @@ TEST_F(FilterSettingsTest, FailedReloadEmptiesListsAndStaysInactiveThroughTimerT
     EXPECT_FALSE(settings_.IsActive());
     EXPECT_TRUE(settings_.IsHostAllowed("OTHER.EXAMPLE"));
     EXPECT_TRUE(settings_.IsBrowserAllowedNow());
+}
+
+// Reloads build their lists in the memory the previous lists and loads used, whatever it
+// held: a smaller list after a larger one, other names, and a load after that memory went
+// back to the system, each decides by its own document alone.
+TEST_F(FilterSettingsTest, ReloadsInKeptMemoryDecideByTheirOwnDocument) {
+    const auto fileBanning = [](const std::string& prefix, int count) {
+        auto file = std::make_unique<SettingsFile>();
+        file->Mode(config::VisualMode).DisBanned(true);
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(file->Document().AddBanned(prefix + std::to_string(i) + ".example"));
+        return file;
+    };
+    const auto bannedOf = [this](const std::string& prefix, int count) {
+        int banned = 0;
+        for (int i = 0; i < count; ++i)
+            banned += !settings_.IsHostAllowed(
+                filter::UpperCaseHost(prefix + std::to_string(i) + ".example"));
+        return banned;
+    };
+    Load(*fileBanning("first-list-host", 20'000));
+    ASSERT_EQ(bannedOf("first-list-host", 20'000), 20'000);
+    Load(*fileBanning("second", 3'000));
+    EXPECT_GT(settings_.SpareBytes(), 0u) << "the first list's memory is kept for a reload";
+    EXPECT_EQ(bannedOf("second", 3'000), 3'000);
+    EXPECT_EQ(bannedOf("second", 6'000), 3'000);
+    EXPECT_EQ(bannedOf("first-list-host", 20'000), 0);
+    settings_.ReleaseSpareMemory();
+    EXPECT_EQ(settings_.SpareBytes(), 0u);
+    EXPECT_EQ(bannedOf("second", 3'000), 3'000) << "the loaded lists stay";
+    Load(*fileBanning("third", 5'000));
+    EXPECT_EQ(bannedOf("third", 6'000), 5'000);
+    EXPECT_EQ(bannedOf("second", 3'000), 0);
 }
 
 TEST_F(FilterSettingsTest, ReloadTakesTheNewDocument) {

@@ -196,15 +196,16 @@ INSTANTIATE_TEST_SUITE_P(
                     FixedCase{"NoNames", {}, {"", "www.example.com", "caf\xc3\xa9"}}),
     [](const testing::TestParamInfo<FixedCase>& info) { return std::string(info.param.name); });
 
-// Names so long that a bucket holds one of them at most: the table still takes them all,
-// with long runs of overflowed buckets, and misses still end.
-TEST(HostNameSet, BucketsThatHoldOneNameEach) {
+// Names longer than the block a lookup compares at once, so that both the block
+// comparison and the long one run, with many names in each bucket: every name is found,
+// and a name that differs in its last byte is not.
+TEST(HostNameSet, NamesLongerThanOneBlock) {
     std::vector<std::string> names;
     std::mt19937 random(5);
     for (int i = 0; i < 5000; ++i) {
         std::string name = std::to_string(i) + ".";
-        while (name.size() < filter::PackedNameTable::kInlineLength)
-            name += "abcdefghij"[random() % 10];
+        const std::size_t length = 28 + static_cast<std::size_t>(i % 60);
+        while (name.size() < length) name += "abcdefghij"[random() % 10];
         names.push_back(name);
     }
     const filter::HostNameSet set = Build(names);
@@ -221,58 +222,80 @@ TEST(HostNameSet, BucketsThatHoldOneNameEach) {
 
 namespace {
 
-std::uint8_t TagOfName(const std::string& name) {
-    return filter::PackedNameTable::TagOf(filter::HashHost(name));
+filter::PackedNameTable TableOf(const std::vector<std::string>& names) {
+    filter::PackedNameTable::Builder builder;
+    for (const std::string& name : names) EXPECT_TRUE(builder.AddAscii(name)) << name;
+    return builder.Build();
 }
 
-bool TableOfOneFinds(const std::string& stored, const std::string& probe) {
-    filter::PackedNameTable::Builder builder;
-    if (!builder.AddAscii(stored)) return false;
-    const filter::PackedNameTable table = builder.Build();
+// The table's own comparison, with the filter left out (it would turn nearly every probe
+// away before its bytes are compared): HashHost of the capitals, as the set asks.
+bool NamesHold(const filter::PackedNameTable& table, const std::string& probe) {
     std::string readable = probe;
     // As many readable bytes past any probe as the table may read.
-    readable.resize(probe.size() + filter::PackedNameTable::kInlineLength, '\0');
-    return table.Find(readable.data(), probe.size(), filter::HashHost(probe));
+    readable.resize(probe.size() + filter::PackedNameTable::kKeyReadable, '\0');
+    const bool found =
+        table.FindWithoutFilter(readable.data(), probe.size(), filter::HashHost(probe));
+    // The filter never turns away a name the table holds.
+    EXPECT_TRUE(!found || table.Find(readable.data(), probe.size(), filter::HashHost(probe)));
+    return found;
 }
 
-// Names that the tag cannot tell apart (equal hash bits, one bucket in a table of one name),
-// so only the comparison of the bytes can: one byte different anywhere, or, for a name kept
-// out of line, a shorter name that is its beginning.
-TEST(PackedNameTable, ComparesTheWholeNameWhereTheTagAgrees) {
+// A table of one name has one bucket, so every probe is compared byte by byte with that
+// name: one byte different anywhere, a name that is its beginning, one that goes on past it.
+TEST(PackedNameTable, ComparesTheWholeName) {
     for (const std::size_t length :
          {1u, 2u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 45u, 46u, 47u, 90u}) {
+        const std::string name(length, 'N');
+        const filter::PackedNameTable table = TableOf({name});
+        EXPECT_TRUE(NamesHold(table, name)) << length;
         for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
-            bool tested = false;
-            for (char base = 'A'; base <= 'Z' && !tested; ++base) {
-                const std::string name(length, base);
-                for (int value = 0x21; value < 0x7F && !tested; ++value) {
-                    if ((value >= 'a' && value <= 'z') || value == base) continue;
-                    std::string other = name;
-                    other[at] = static_cast<char>(value);
-                    if (TagOfName(other) != TagOfName(name)) continue;
-                    tested = true;
-                    EXPECT_TRUE(TableOfOneFinds(name, name));
-                    EXPECT_FALSE(TableOfOneFinds(name, other))
-                        << "length " << length << ", differing at " << at;
-                }
+            for (const char other : {'M', 'O', '.', '\x7f', '\x01'}) {
+                std::string probe = name;
+                probe[at] = other;
+                EXPECT_FALSE(NamesHold(table, probe)) << "length " << length << " at " << at;
             }
-            EXPECT_TRUE(tested) << "no name with the same tag, length " << length;
         }
+        EXPECT_FALSE(NamesHold(table, name.substr(0, length - 1))) << "a prefix of " << length;
+        EXPECT_FALSE(NamesHold(table, name + "N")) << "longer than " << length;
+        EXPECT_FALSE(NamesHold(table, name + ".")) << "longer than " << length;
     }
-    bool tested = false;
-    for (char base = 'A'; base <= 'Z' && !tested; ++base) {
-        const std::string name(90, base);
-        for (std::size_t shorter = filter::PackedNameTable::kInlineLength + 1; shorter < 90;
-             ++shorter) {
-            const std::string prefix = name.substr(0, shorter);
-            if (TagOfName(prefix) != TagOfName(name)) continue;
-            tested = true;
-            EXPECT_FALSE(TableOfOneFinds(name, prefix)) << "a prefix of " << shorter;
-            EXPECT_FALSE(TableOfOneFinds(prefix, name)) << "longer than " << shorter;
-            break;
-        }
+}
+
+// Duplicates are packed once, whatever their order and however many names share their
+// buckets, and every name stays found.
+TEST(PackedNameTable, DuplicatesArePackedOnce) {
+    std::mt19937 random(77);
+    std::vector<std::string> distinct;
+    for (int i = 0; i < 3000; ++i) distinct.push_back("HOST" + std::to_string(i) + ".EXAMPLE");
+    std::vector<std::string> names = distinct;
+    for (int i = 0; i < 3000; ++i) names.push_back(distinct[random() % distinct.size()]);
+    std::shuffle(names.begin(), names.end(), random);
+    const filter::PackedNameTable table = TableOf(names);
+    EXPECT_EQ(table.Names(), distinct.size());
+    std::size_t bytes = 0;
+    for (const std::string& name : distinct) {
+        bytes += name.size();
+        ASSERT_TRUE(NamesHold(table, name)) << name;
     }
-    EXPECT_TRUE(tested) << "no prefix with the same tag";
+    // The names once, with the index and the filter (sized for every name staged): under
+    // two bytes for each beyond the distinct names' text, and a page of rounding.
+    EXPECT_LE(table.HeapBytes(), bytes + 2 * names.size() + 4096);
+    EXPECT_FALSE(NamesHold(table, "HOST3000.EXAMPLE"));
+}
+
+// The filter turns away nearly every name the table does not hold (about one in a hundred
+// passes at its size); one that let most through would cost every miss a look at the names.
+TEST(PackedNameTable, TheFilterTurnsAwayNearlyEveryOtherName) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 20'000; ++i) names.push_back("LISTED" + std::to_string(i) + ".EXAMPLE");
+    const filter::PackedNameTable table = TableOf(names);
+    int passed = 0;
+    const int probes = 20'000;
+    for (int i = 0; i < probes; ++i)
+        passed += table.MayContain(filter::HashHost("OTHER" + std::to_string(i) + ".EXAMPLE"));
+    EXPECT_LT(passed, probes / 40);
+    for (const std::string& name : names) ASSERT_TRUE(table.MayContain(filter::HashHost(name)));
 }
 
 }  // namespace

@@ -19,12 +19,24 @@
 // to move them in, and at last updates the activity. So a remote fetch never holds up a
 // decision, and a query that passed the `active` check just before a load began finds the
 // cleared rules, which restrict nothing, instead of half a load.
+//
+// Memory: a load keeps what it used for the next one (the replaced lists' memory, its
+// staging, and the heap the document took, which is not trimmed), because loads come in
+// runs (each save in the editor is one) and a load into fresh pages spends much of its time
+// in the kernel faulting and zeroing them, while the filter restricts nothing. Whoever
+// owns the object gives it all back with ReleaseSpareMemory once loads have stopped for a
+// while (the reload thread does).
+//
+// The hosts the lists hold: each name of the document upper-cased (ASCII letters by their
+// capitals, others by the system's upper-casing); a lookup compares a host, upper-cased the
+// same way, with each name exactly under the case-insensitive comparison.
 #pragma once
 
 #include "filter/HazardSlots.h"
 #include "filter/LocalTime.h"
 #include "filter/LockOrder.h"
 #include "filter/HostNameSet.h"
+#include "filter/SpareMemory.h"
 #include "filter/UrlHost.h"
 #include "platform/Result.h"
 
@@ -33,6 +45,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+namespace config {
+class ConfigDocument;
+}
 
 namespace filter {
 
@@ -55,7 +71,9 @@ public:
     // invalid or a list cannot be read, and then both lists are empty and the filter is
     // inactive.
     platform::Result<void> LoadSettings() EXCLUDES(loadLock_.loadLock, lock_.settingsLock);
-    void ClearSettings() EXCLUDES(lock_.settingsLock);
+    void ClearSettings() EXCLUDES(loadLock_.loadLock, lock_.settingsLock);
+    // Gives the memory kept for the next load back to the system (see above).
+    void ReleaseSpareMemory() EXCLUDES(loadLock_.loadLock);
 
     // `host` is upper-cased (ExtractHost).
     bool IsHostAllowed(std::string_view host) const EXCLUDES(lock_.settingsLock);
@@ -86,18 +104,20 @@ public:
     void PrefetchLookup(const HostBuffer& host) const {
         if (host.facts.ascii)
             PackedNameTable::Prefetch(
-                PackedNameTable::Place{prefetchBuckets_.load(std::memory_order_relaxed),
-                                       prefetchCount_.load(std::memory_order_relaxed)},
+                PackedNameTable::Place{prefetchMemory_.load(std::memory_order_relaxed),
+                                       prefetchFilterBlocks_.load(std::memory_order_relaxed),
+                                       prefetchBuckets_.load(std::memory_order_relaxed)},
                 host.facts.hash);
     }
 
     bool PasswordEnable() const EXCLUDES(lock_.settingsLock);
     std::string PasswordText() const EXCLUDES(lock_.settingsLock);
 
-    // For tests and benchmarks: the lists as loaded.
+    // For tests and benchmarks: the lists as loaded, and the memory kept for the next load.
     std::size_t AllowedCount() const EXCLUDES(lock_.settingsLock);
     std::size_t BannedCount() const EXCLUDES(lock_.settingsLock);
     std::size_t ListHeapBytes() const EXCLUDES(lock_.settingsLock);
+    std::size_t SpareBytes() const EXCLUDES(loadLock_.loadLock);
 
 private:
     struct Loaded;
@@ -119,9 +139,13 @@ private:
             return !deciding || deciding->Contains(host) == listedAllows;
         }
     };
-    // Publishes new rules under the settings lock; the old ones go once no reader holds them.
-    void ReplaceRules(std::unique_ptr<HostRules> rules)
+    // Publishes new rules under the settings lock; the old ones go once no reader holds them,
+    // their lists' memory to the spare memory.
+    void ReplaceRules(std::unique_ptr<HostRules> rules) REQUIRES(loadLock_.loadLock)
         EXCLUDES(lock_.settingsLock, navigationLock_->filterLock);
+    void ClearSettingsLoading() REQUIRES(loadLock_.loadLock) EXCLUDES(lock_.settingsLock);
+    platform::Result<void> ReadList(const config::ConfigDocument& document, const char* path,
+                                    HostNameSet& list) REQUIRES(loadLock_.loadLock);
 
     static bool NowInside(ClockTime from, ClockTime to);
 
@@ -142,8 +166,10 @@ private:
     HazardSlots<HostRules> ruleReaders_;
     FilterLockLevel* navigationLock_ = nullptr;
     // Where the deciding list's table lies, for PrefetchLookup only: never read through.
-    std::atomic<const char*> prefetchBuckets_{nullptr};
-    std::atomic<std::size_t> prefetchCount_{0};
+    std::atomic<const char*> prefetchMemory_{nullptr};
+    std::atomic<std::size_t> prefetchFilterBlocks_{0};
+    std::atomic<std::size_t> prefetchBuckets_{0};
+    SpareMemory spare_ GUARDED_BY(loadLock_.loadLock);
     bool passwordEnable_ GUARDED_BY(lock_.settingsLock) = false;
     std::string passwordText_ GUARDED_BY(lock_.settingsLock);
     // Whether the fields hold a successfully loaded document. Without one the schedule

@@ -3,8 +3,9 @@
 // of the sorted names finds it.
 //
 // Nearly every name is ASCII once upper-cased, and those live in a packed hash table of
-// their capitals (PackedNameTable.h): a lookup reads one cache line and compares the name
-// there. The few others (names that stay non-ASCII, or too long for the table) keep the
+// their capitals behind a membership filter (PackedNameTable.h): a host that is not listed
+// is answered by one cache line of the filter, a listed one by its bucket's few names. The
+// few others (names that stay non-ASCII, or too long for the table) keep the
 // sorted list (SiteList.h). Both halves together answer exactly as the sorted list of all
 // names would: CompareNoCase compares texts unit by unit by their keys (TextCase.h), and the
 // key of every unit of an ASCII name is its capital, so a host equals an ASCII name exactly
@@ -39,6 +40,7 @@ public:
     bool Contains(const HostBuffer& host) const {
         if (!host.facts.ascii) return Contains(host.View());
         // The buffer holds far more than the table reads past a key.
+        static_assert(sizeof(host.text) >= PackedNameTable::kKeyReadable);
         if (table_.Find(host.text, host.length, host.facts.hash)) return true;
         return !others_.Empty() && others_.Contains(host.View(), true, host.facts.hash);
     }
@@ -52,9 +54,13 @@ public:
     std::size_t HeapBytes() const { return table_.HeapBytes() + others_.HeapBytes(); }
     // Where the table of ASCII names lies (PackedNameTable::Prefetch).
     PackedNameTable::Place TablePlace() const { return table_.Where(); }
+    // The table's memory goes to `spare` for the next set; this one is empty afterwards.
+    void GiveMemoryTo(SpareMemory& spare);
 
     class Builder {
     public:
+        // Memory comes from `spare` where it holds some (PackedNameTable::Builder).
+        explicit Builder(SpareMemory* spare = nullptr) : table_(spare) {}
         // A name as the settings document spells it; it is upper-cased here.
         void Add(std::string_view name);
         HostNameSet Build();

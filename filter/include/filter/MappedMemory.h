@@ -24,6 +24,9 @@ public:
 
     // Keeps the content; the new bytes are zero. Throws std::bad_alloc like the constructor.
     void Grow(std::size_t bytes);
+    // Gives the pages past `bytes` (rounded up to a page) back to the system; keeps the rest
+    // as it is.
+    void Shrink(std::size_t bytes);
     // Makes every page resident and writable now, in one call: memory that is read before
     // it is written (a table's insert looks before it writes) would otherwise fault twice
     // per page, once for the shared zero page and once for its own copy. Where the system
