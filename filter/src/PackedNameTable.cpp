@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -159,25 +161,94 @@ void PackedNameTable::Builder::ReturnStaging() {
     if (spare_) spare_->Give(std::move(staging_));
     staging_ = MappedMemory();
     used_ = count_ = nameBytes_ = 0;
+    for (auto* each : {first_, last_, fill_, end_}) std::fill(each, each + kPartitions, 0);
 }
 
-bool PackedNameTable::Builder::AddAscii(std::string_view name) {
-    const std::size_t length = name.size();
-    if (length == 0 || length > kMaxLength) return false;
-    // Room for the record and for whole words of capitals past its end.
-    const std::size_t need = used_ + kStagedHeader + length + 8;
+namespace {
+
+// A staging chunk: the offset of its partition's next chunk (0: none) and the bytes its
+// records take, then the records.
+constexpr std::size_t kChunkHeader = 8;
+constexpr std::size_t kChunkBytes = std::size_t{16} << 10;
+
+struct ChunkHeader {
+    std::uint32_t next;
+    std::uint32_t used;
+};
+
+ChunkHeader HeaderAt(const char* staging, std::size_t chunk) {
+    ChunkHeader header;
+    std::memcpy(&header, staging + chunk, sizeof header);
+    return header;
+}
+
+void SetHeader(char* staging, std::size_t chunk, const ChunkHeader& header) {
+    std::memcpy(staging + chunk, &header, sizeof header);
+}
+
+}  // namespace
+
+std::size_t PackedNameTable::Builder::RoomIn(std::size_t partition, std::size_t bytes) {
+    if (fill_[partition] + bytes <= end_[partition]) {
+        const std::size_t at = fill_[partition];
+        fill_[partition] += static_cast<std::uint32_t>(bytes);
+        return at;
+    }
+    // A new chunk at the end of the staging (offset 0 stays unused: it means "none").
+    const std::size_t capacity = std::max(kChunkBytes - kChunkHeader, bytes);
+    if (used_ == 0) used_ = kChunkHeader;
+    const std::size_t chunk = used_;
+    const std::size_t need = chunk + kChunkHeader + capacity;
     if (need > staging_.Size()) {
         if (staging_.Size() == 0 && spare_) staging_ = spare_->TakeLargest();
         if (need > staging_.Size())
             staging_.Grow(std::max(need, std::max(kStagingStart, 2 * staging_.Size())));
     }
-    char* record = staging_.Data() + used_;
+    CloseChunk(partition);
+    SetHeader(staging_.Data(), chunk, ChunkHeader{0, 0});
+    const std::uint32_t last = last_[partition];
+    if (last != 0) {
+        ChunkHeader previous = HeaderAt(staging_.Data(), last);
+        previous.next = static_cast<std::uint32_t>(chunk);
+        SetHeader(staging_.Data(), last, previous);
+    } else {
+        first_[partition] = static_cast<std::uint32_t>(chunk);
+    }
+    last_[partition] = static_cast<std::uint32_t>(chunk);
+    fill_[partition] = static_cast<std::uint32_t>(chunk + kChunkHeader + bytes);
+    end_[partition] = static_cast<std::uint32_t>(need);
+    used_ = need;
+    return chunk + kChunkHeader;
+}
+
+void PackedNameTable::Builder::CloseChunk(std::size_t partition) {
+    const std::uint32_t last = last_[partition];
+    if (last == 0) return;
+    ChunkHeader header = HeaderAt(staging_.Data(), last);
+    header.used = fill_[partition] - last - static_cast<std::uint32_t>(kChunkHeader);
+    SetHeader(staging_.Data(), last, header);
+}
+
+bool PackedNameTable::Builder::AddAscii(std::string_view name) {
+    const std::size_t length = name.size();
+    if (length == 0 || length > kMaxLength) return false;
+    // The capitals and their hash first (the hash picks the partition), then the record.
+    char small[256 + 8];
+    std::string large;
+    char* capitals = small;
+    if (length + 8 > sizeof small) {
+        large.resize(length + 8);
+        capitals = large.data();
+    }
     std::uint64_t hash = 0;
-    if (!CapitalsOf(name, record + kStagedHeader, hash)) return false;
+    if (!CapitalsOf(name, capitals, hash)) return false;
+    const std::size_t partition = static_cast<std::size_t>(hash >> (64 - kPartitionBits));
+    const std::size_t at = RoomIn(partition, kStagedHeader + length);  // may move the staging
+    char* record = staging_.Data() + at;
     const auto staged = static_cast<std::uint16_t>(length);
     std::memcpy(record, &hash, 8);
     std::memcpy(record + 8, &staged, 2);
-    used_ += kStagedHeader + length;
+    std::memcpy(record + kStagedHeader, capitals, length);
     ++count_;
     nameBytes_ += length;
     return true;
@@ -205,96 +276,78 @@ PackedNameTable PackedNameTable::Builder::Build() {
     auto* starts = reinterpret_cast<std::uint32_t*>(memory + filterBytes);
     char* arena = memory + filterBytes + startBytes;
 
-    char* staged = staging_.Data();
-    const auto hashAt = [staged](std::size_t at) { return Load8(staged + at); };
-    const auto lengthAt = [staged](std::size_t at) {
+    const auto hashOf = [](const char* record) { return Load8(record); };
+    const auto lengthOf = [](const char* record) {
         std::uint16_t length;
-        std::memcpy(&length, staged + at + 8, 2);
+        std::memcpy(&length, record + 8, 2);
         return static_cast<std::size_t>(length & ~kMaybeSeen);
     };
-    // The filter, and the bytes of each bucket (counted one place up, so that summing them
-    // leaves where each bucket begins). A name whose bits were all set already may be a
-    // duplicate of one before it (or one in about a hundred others): it is marked, and
-    // only the marked ones are compared with their bucket's names below. One that is not
-    // marked has a hash no earlier name has.
-    bool anyMarked = false;
-    // The filter and the counts are larger than the nearest cache at a million names: what
-    // a name touches is fetched a few names ahead.
-    const auto fetchCounted = [&](std::size_t at) {
-        const std::uint64_t hash = hashAt(at);
-        __builtin_prefetch(words + FilterBlockOf(hash, filterBlocks) * kFilterWords, 1);
-        __builtin_prefetch(starts + BucketOf(hash, buckets) + 1, 1);
-    };
-    constexpr std::size_t kCountAhead = 16;
-    std::size_t ahead = 0;
-    for (std::size_t n = 0; n < kCountAhead && ahead < used_; ++n) {
-        fetchCounted(ahead);
-        ahead += kStagedHeader + lengthAt(ahead);
-    }
-    for (std::size_t at = 0; at < used_; at += kStagedHeader + lengthAt(at)) {
-        if (ahead < used_) {
-            fetchCounted(ahead);
-            ahead += kStagedHeader + lengthAt(ahead);
-        }
-        const std::uint64_t hash = hashAt(at);
-        std::uint32_t* block = words + FilterBlockOf(hash, filterBlocks) * kFilterWords;
-        std::uint32_t seen = 1;
-        for (std::size_t w = 0; w < kFilterWords; ++w) {
-            const unsigned bit = FilterBitOf(hash, w);
-            seen &= block[w] >> bit;
-            block[w] |= 1u << bit;
-        }
-        if (seen & 1) {
-            staged[at + 9] = static_cast<char>(staged[at + 9] | (kMaybeSeen >> 8));
-            anyMarked = true;
-        }
-        starts[BucketOf(hash, buckets) + 1] += static_cast<std::uint32_t>(lengthAt(at));
-    }
-    for (std::size_t b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
-    // Each name to its bucket, at the bucket's cursor; the arena is far larger than the
-    // caches, so the line a name goes to is fetched a few names ahead.
-    std::vector<std::uint32_t> cursors(starts, starts + buckets);
-    constexpr std::size_t kAhead = 48;
-    ahead = 0;
-    for (std::size_t n = 0; n < kAhead && ahead < used_; ++n) {
-        __builtin_prefetch(arena + cursors[BucketOf(hashAt(ahead), buckets)], 1);
-        ahead += kStagedHeader + lengthAt(ahead);
-    }
+    // Partition by partition (whose names fall into one narrow range of filter blocks and
+    // of buckets): the names go into the filter, then, ordered by bucket, into the arena,
+    // which is so written from front to back. A name whose filter bits were all set
+    // already may be a duplicate of one before it (or one in about a hundred others); only
+    // such a name is compared with the names its bucket holds so far, and a duplicate is
+    // left out. One whose bits were not all set has a hash no earlier name has.
+    std::vector<const char*> records;
+    std::vector<const char*> ordered;
+    std::vector<std::uint32_t> counts;
+    std::size_t write = 0;       // the arena's end so far
+    std::size_t nextBucket = 0;  // the first bucket whose start is not written yet
     std::size_t duplicates = 0;
-    for (std::size_t at = 0; at < used_;) {
-        if (ahead < used_) {
-            __builtin_prefetch(arena + cursors[BucketOf(hashAt(ahead), buckets)], 1);
-            ahead += kStagedHeader + lengthAt(ahead);
-        }
-        const std::size_t length = lengthAt(at);
-        const std::size_t bucket = BucketOf(hashAt(at), buckets);
-        std::uint32_t& cursor = cursors[bucket];
-        char* name = arena + cursor;
-        std::memcpy(name, staged + at + kStagedHeader, length);
-        name[length - 1] = static_cast<char>(name[length - 1] | kLastByte);
-        bool duplicate = false;
-        if (anyMarked && (static_cast<unsigned char>(staged[at + 9]) & (kMaybeSeen >> 8))) {
-            for (const char* kept = arena + starts[bucket]; kept < name && !duplicate;) {
-                duplicate = SameName(kept, name);
-                kept += NameLength(kept);
+    for (std::size_t partition = 0; partition < kPartitions; ++partition) CloseChunk(partition);
+    for (std::size_t partition = 0; partition < kPartitions; ++partition) {
+        records.clear();
+        for (std::uint32_t chunk = first_[partition]; chunk != 0;) {
+            const ChunkHeader header = HeaderAt(staging_.Data(), chunk);
+            char* record = staging_.Data() + chunk + kChunkHeader;
+            char* const end = record + header.used;
+            for (; record < end; record += kStagedHeader + lengthOf(record)) {
+                const std::uint64_t hash = hashOf(record);
+                std::uint32_t* block = words + FilterBlockOf(hash, filterBlocks) * kFilterWords;
+                std::uint32_t seen = 1;
+                for (std::size_t w = 0; w < kFilterWords; ++w) {
+                    const unsigned bit = FilterBitOf(hash, w);
+                    seen &= block[w] >> bit;
+                    block[w] |= 1u << bit;
+                }
+                if (seen & 1) record[9] = static_cast<char>(record[9] | (kMaybeSeen >> 8));
+                records.push_back(record);
             }
+            chunk = header.next;
         }
-        if (duplicate)
-            ++duplicates;  // written, and overwritten by the bucket's next name
-        else
-            cursor += static_cast<std::uint32_t>(length);
-        at += kStagedHeader + length;
+        if (records.empty()) continue;
+        // A stable counting sort by bucket, over the partition's range of buckets.
+        constexpr unsigned kShift = 64 - kPartitionBits;
+        const std::size_t low = BucketOf(std::uint64_t{partition} << kShift, buckets);
+        const std::size_t high = BucketOf(
+            (std::uint64_t{partition} << kShift) | ((std::uint64_t{1} << kShift) - 1), buckets);
+        counts.assign(high - low + 2, 0);
+        for (const char* record : records) ++counts[BucketOf(hashOf(record), buckets) - low + 1];
+        for (std::size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
+        ordered.resize(records.size());
+        for (const char* record : records)
+            ordered[counts[BucketOf(hashOf(record), buckets) - low]++] = record;
+        for (const char* record : ordered) {
+            const std::size_t bucket = BucketOf(hashOf(record), buckets);
+            while (nextBucket <= bucket) starts[nextBucket++] = static_cast<std::uint32_t>(write);
+            const std::size_t length = lengthOf(record);
+            char* name = arena + write;
+            std::memcpy(name, record + kStagedHeader, length);
+            name[length - 1] = static_cast<char>(name[length - 1] | kLastByte);
+            bool duplicate = false;
+            if (static_cast<unsigned char>(record[9]) & (kMaybeSeen >> 8)) {
+                for (const char* kept = arena + starts[bucket]; kept < name && !duplicate;) {
+                    duplicate = SameName(kept, name);
+                    kept += NameLength(kept);
+                }
+            }
+            if (duplicate)
+                ++duplicates;  // written, and overwritten by the next name
+            else
+                write += length;
+        }
     }
-    // Duplicates left room at the end of their buckets: the buckets move down over it.
-    std::size_t write = starts[0];
-    for (std::size_t b = 0; b < buckets; ++b) {
-        const std::size_t begin = starts[b];
-        const std::size_t length = cursors[b] - begin;
-        if (write != begin) std::memmove(arena + write, arena + begin, length);
-        starts[b] = static_cast<std::uint32_t>(write);
-        write += length;
-    }
-    starts[buckets] = static_cast<std::uint32_t>(write);
+    while (nextBucket <= buckets) starts[nextBucket++] = static_cast<std::uint32_t>(write);
     std::memset(arena + write, 0, kArenaPadding);
     table.names_ = count_ - duplicates;
     // What duplicates took goes back (the shrink keeps whole pages).

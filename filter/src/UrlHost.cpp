@@ -624,7 +624,9 @@ PageHost PageHost::From(std::string text) {
 }
 
 void PageHost::Assign(const HostBuffer& host) {
-    text_.assign(host.View());  // reuses the string's storage
+    // Room for any host the first time, so that no later navigation allocates.
+    if (text_.capacity() < sizeof host.text) text_.reserve(sizeof host.text);
+    text_.assign(host.View());
     facts_ = host.facts;
     present_ = true;
 }

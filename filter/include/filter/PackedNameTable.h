@@ -96,7 +96,10 @@ public:
     // The block goes to `spare` for the next table; this one is empty afterwards.
     void GiveMemoryTo(SpareMemory& spare);
 
-    // Collects names, then builds the table in a few passes over them.
+    // Collects names, then builds the table in a few passes over them. Names are staged
+    // in partitions by their hash's top bits, which decide both the filter block and the
+    // bucket, so each pass works through the filter, the bucket starts and the arena one
+    // narrow window at a time instead of jumping across tables far larger than the caches.
     class Builder {
     public:
         // The staging and the table's block come from `spare` where it holds some, and the
@@ -114,14 +117,28 @@ public:
         PackedNameTable Build();
 
     private:
+        static constexpr unsigned kPartitionBits = 8;
+        static constexpr std::size_t kPartitions = std::size_t{1} << kPartitionBits;
         void ReturnStaging();
+        // Room for `bytes` more at the end of the partition's last chunk; its offset.
+        std::size_t RoomIn(std::size_t partition, std::size_t bytes);
+        // Writes the partition's last chunk's count of used bytes into its header.
+        void CloseChunk(std::size_t partition);
 
         SpareMemory* spare_;
-        // Staged names, each an 8-byte hash, a 2-byte length and the capitals.
+        // Staged names, each an 8-byte hash, a 2-byte length and the capitals, in chunks:
+        // each chunk begins with the offset of its partition's next chunk and its used
+        // bytes. Offsets, not pointers: the staging moves when it grows.
         MappedMemory staging_;
         std::size_t used_ = 0;
         std::size_t count_ = 0;
         std::size_t nameBytes_ = 0;
+        std::uint32_t first_[kPartitions] = {};  // 0: none yet
+        std::uint32_t last_[kPartitions] = {};
+        // Where the partition's last chunk is filled to, and where it ends (its header's
+        // count of used bytes is written once it is full, or at Build).
+        std::uint32_t fill_[kPartitions] = {};
+        std::uint32_t end_[kPartitions] = {};
     };
 
 private:
@@ -130,15 +147,16 @@ private:
     // Read past the last name, so a name is always read 32 bytes at once.
     static constexpr std::size_t kArenaPadding = 32;
 
+    // The block from the hash's top half, as the bucket: both follow the same order.
     static std::size_t FilterBlockOf(std::uint64_t hash, std::size_t blocks) {
-        return static_cast<std::size_t>(((hash & 0xFFFFFFFFu) * blocks) >> 32);
+        return static_cast<std::size_t>(((hash >> 32) * blocks) >> 32);
     }
-    // The bit a name sets in word `word` of its block, from the hash's top half.
+    // The bit a name sets in word `word` of its block, from the hash's bottom half.
     static unsigned FilterBitOf(std::uint64_t hash, std::size_t word) {
         static constexpr std::uint32_t kSalts[kFilterWords] = {
             0x47B6137Bu, 0x44974D91u, 0x8824AD5Bu, 0xA2B7289Du,
             0x705495C7u, 0x2DF1424Bu, 0x9EFC4947u, 0x5C6BFB31u};
-        return (static_cast<std::uint32_t>(hash >> 32) * kSalts[word]) >> 27;
+        return (static_cast<std::uint32_t>(hash) * kSalts[word]) >> 27;
     }
     static bool MayContainIn(const std::uint32_t* words, std::size_t blocks, std::uint64_t hash) {
         const std::uint32_t* block = words + FilterBlockOf(hash, blocks) * kFilterWords;

@@ -1,6 +1,7 @@
-// One of the filter's two site lists: upper-cased host names, sorted once per load and
-// searched by binary search with the very comparison that sorted them (CompareNoCase, the
-// platform's lstrcmpiW).
+// A sorted list of upper-cased host names, searched by binary search with the very
+// comparison that sorted them (CompareNoCase, the platform's lstrcmpiW). A site list keeps
+// in this form only the few names its packed table does not take (HostNameSet.h): names
+// that stay non-ASCII once upper-cased, and names too long for the table.
 //
 // Layout, for the lookup that runs on every navigation: the names sit back to back in one
 // character arena; beside them, in sorted order, one array of 8-byte keys and one array of

@@ -55,8 +55,8 @@ struct HostBuffer {
     std::string_view View() const { return {text, length}; }
 };
 
-// A page's upper-cased host as a window keeps it. Reset keeps the storage, so a window that
-// navigates on allocates nothing once its hosts have been long enough.
+// A page's upper-cased host as a window keeps it. The first Assign makes room for any host
+// and Reset keeps the storage, so a window that navigates on allocates nothing.
 class PageHost {
 public:
     static PageHost From(std::string text);
