@@ -865,7 +865,6 @@ void BM_TrafficLatency(benchmark::State& state) {
     const int hosts = static_cast<int>(state.range(0));
     Traffic& traffic = TrafficFor(hosts);
     std::vector<std::uint32_t> filterTicks(kTrafficOps), plainTicks(kTrafficOps);
-    double filterSeconds = 0;
     double plainSeconds = 0;
     std::uint64_t allocations = 0;
     for (auto _ : state) {
@@ -873,7 +872,6 @@ void BM_TrafficLatency(benchmark::State& state) {
         if (!TrafficPass(state, traffic, filterPass, plainSeconds, allocations, filterTicks.data(),
                          plainTicks.data()))
             return;
-        filterSeconds += filterPass;
         state.SetIterationTime(filterPass);
     }
     const double overhead = TimerTicks();

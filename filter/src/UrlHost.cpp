@@ -341,7 +341,7 @@ std::uint64_t HashOfTail(__m128i low, __m128i high, std::size_t from, std::size_
 // NUL-terminated one is read a block at a time wherever the block lies within one page of
 // memory, so that no read can fault whatever follows the NUL: the NUL itself ends the host
 // like any byte the scan does not take. (The bytes past the NUL are never used; the address
-// sanitizer, which cannot know that, is told not to look.)
+// and thread sanitizers, which cannot know that, are told not to look.)
 struct SizedBlocks {
     static constexpr bool kSized = true;
     const char* p;
@@ -369,7 +369,8 @@ struct TerminatedBlocks {
 // facts come from the capitals while they are still in registers. Anything else goes to
 // the general pass, which gives the same result.
 template <class Blocks>
-[[gnu::no_sanitize_address]] int QuickParseBlocks(const Blocks& url, HostBuffer& host) {
+__attribute__((no_sanitize("address", "thread"))) int QuickParseBlocks(const Blocks& url,
+                                                                       HostBuffer& host) {
     const char* p = url.p;
     if (!url.Whole(0)) return QuickParse(url.Url(), host);
     // "http://" or "https://", any letter case: the letters fold with 0x20, and only the
