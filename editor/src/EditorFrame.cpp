@@ -428,6 +428,7 @@ void EditorFrame::PostUpdateCommands() {
 }
 
 void EditorFrame::OnCommand(int id) {
+    emit CommandStarted(id);
     if (id == ID_SITE_CHECK) {
         CheckHyperlinks();
         return;

@@ -1,6 +1,5 @@
 #include "editor/SiteListView.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -17,7 +16,6 @@
 #include "editor/SiteListHeader.h"
 #include "editor/SiteListModel.h"
 #include "exchange/NamesText.h"
-#include "platform/qt/Accelerators.h"
 #include "platform/qt/MessageBox.h"
 #include "platform/qt/ShellOpen.h"
 
@@ -420,17 +418,6 @@ void SiteListView::mouseReleaseEvent(QMouseEvent* event) {
     } else if (event->button() == Qt::RightButton) {
         ShowSiteContextMenu(event->globalPosition().toPoint());
     }
-}
-
-void SiteListView::keyPressEvent(QKeyEvent* event) {
-    // A key of the frame's accelerator table has given its command already (Ctrl+C,
-    // Ctrl+A, Del ...); the view's own handling of it would act a second time.
-    if (platform::qt::AcceleratorTable* keys = frame_.Accelerators();
-        keys != nullptr && keys->CommandFor(event->keyCombination()) != 0) {
-        event->accept();
-        return;
-    }
-    QTreeView::keyPressEvent(event);
 }
 
 }  // namespace editor

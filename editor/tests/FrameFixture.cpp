@@ -35,12 +35,17 @@ void FrameFixture::SetUp() {
     // A box that no test answered would wait for a user forever.
     watchdog_ = new QTimer();
     watchdog_->setInterval(200);
+    // A box that a test's script answers is gone within a tick; one that is still open at the
+    // next tick waits for nobody.
     QObject::connect(watchdog_, &QTimer::timeout, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box == openBox_) {
             ++unexpectedBoxes_;
             ADD_FAILURE() << "unexpected message box: " << box->text().toStdString();
             box->reject();
+            box = nullptr;
         }
+        openBox_ = box;
     });
     watchdog_->start();
 }

@@ -1,12 +1,14 @@
 // The fixture of the frame tests: fresh XDG folders per test for the registry stand-in, the
 // named events and the documents (never the user's own), the window kit's seams reset, and
 // the real frame created and shown as the program does it. Only file dialogs and message
-// boxes are scripted (their next-answer seams); a box nobody expected is answered by a
-// watchdog and fails the test instead of hanging it.
+// boxes are scripted (their next-answer seams, or a ModalScript on the real window); a box
+// nobody answers is closed by a watchdog and fails the test instead of hanging it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <filesystem>
 #include <memory>
@@ -67,6 +69,7 @@ protected:
     std::filesystem::path folder_;  // user_.Path()
     std::unique_ptr<EditorFrame> frame_;
     QTimer* watchdog_ = nullptr;
+    QPointer<QMessageBox> openBox_;
     int unexpectedBoxes_ = 0;
 };
 

@@ -25,10 +25,13 @@ void SiteListFixture::TearDown() {
     FrameFixture::TearDown();
 }
 
-EditorFrame& SiteListFixture::StartWithSites(const std::vector<std::string>& allowed,
-                                             const std::vector<std::string>& banned) {
+EditorFrame& SiteListFixture::StartWithSites(
+    const std::vector<std::string>& allowed, const std::vector<std::string>& banned,
+    const std::vector<std::pair<std::string, std::string>>& values) {
     config::ConfigDocument document;
     EXPECT_TRUE(document.LoadDefault());
+    for (const auto& [element, text] : values)
+        EXPECT_TRUE(document.SetText(element, text)) << element;
     for (const std::string& name : allowed) EXPECT_TRUE(document.AddAllowed(name)) << name;
     for (const std::string& name : banned) EXPECT_TRUE(document.AddBanned(name)) << name;
     const std::string path = File("sites.xml");

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FrameFixture.h"
@@ -25,9 +26,11 @@ class SiteListFixture : public FrameFixture {
 protected:
     void TearDown() override;
 
-    // Registers a document with these lists and starts the frame on it, clean.
-    EditorFrame& StartWithSites(const std::vector<std::string>& allowed,
-                                const std::vector<std::string>& banned);
+    // Registers a document with these lists (and these element texts, such as
+    // {"Palisar/general/mode", "1"}) and starts the frame on it, clean.
+    EditorFrame& StartWithSites(
+        const std::vector<std::string>& allowed, const std::vector<std::string>& banned,
+        const std::vector<std::pair<std::string, std::string>>& values = {});
     // Selects the node of a list and returns its view.
     SiteListView& Show(int category);
     SiteListView& View();

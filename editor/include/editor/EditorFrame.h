@@ -151,6 +151,9 @@ signals:
     void PopupOpened(QMenu* menu);
     // A check started and its progress bar shows (tests watch it).
     void CheckProgressShown(QProgressBar* bar);
+    // A command reached the command handler (OnCommand), from a menu, a toolbar button, a
+    // key or a posted request; tests count them.
+    void CommandStarted(int id);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QWindow>
 #include <utility>
 
 namespace platform::qt {
@@ -22,6 +24,8 @@ AcceleratorTable::AcceleratorTable(QWidget* window, std::vector<Accelerator> acc
       window_(window),
       accelerators_(std::move(accelerators)),
       dispatch_(std::move(dispatch)) {
+    // Application-wide: a press is seen at the window before the window hands it to a
+    // widget, and also when it is sent to a widget straight away.
     qApp->installEventFilter(this);
 }
 
@@ -37,30 +41,55 @@ int AcceleratorTable::CommandFor(QKeyCombination key) const {
     return 0;
 }
 
+bool AcceleratorTable::Translates(const QObject* watched) const {
+    if (!window_) return false;
+    // An open popup (a menu) or another modal window has the keys.
+    if (QApplication::activePopupWidget() != nullptr) return false;
+    if (const QWidget* modal = QApplication::activeModalWidget();
+        modal != nullptr && modal != window_) {
+        return false;
+    }
+    if (watched->isWindowType()) return watched == window_->windowHandle();
+    return watched->isWidgetType() && static_cast<const QWidget*>(watched)->window() == window_;
+}
+
 bool AcceleratorTable::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !window_ || !watched->isWidgetType()) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) {
         return QObject::eventFilter(watched, event);
     }
-    auto* widget = static_cast<QWidget*>(watched);
-    if (widget->window() != window_) return QObject::eventFilter(watched, event);
-    // A key press travels from the focus widget up to its parents, and the filter sees each
-    // step: act on the first only. Without a focus widget in the window, the first step is
-    // the one whose receiver is not above the previous receiver of the same event.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr && focus->window() == window_) {
-        if (widget != focus) return QObject::eventFilter(watched, event);
-    } else {
-        const bool propagated =
-            event == lastEvent_ && lastReceiver_ && widget->isAncestorOf(lastReceiver_);
-        lastEvent_ = event;
-        lastReceiver_ = widget;
-        if (propagated) return QObject::eventFilter(watched, event);
+    if (passingTo_) {
+        // A text field's copy of a press, on its way: no shortcut takes it, the field gets
+        // it, and what the field leaves goes no further.
+        event->accept();
+        return type == QEvent::ShortcutOverride || watched != passingTo_;
     }
+    if (!Translates(watched)) return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (const int command = CommandFor(key->keyCombination()); command != 0 && dispatch_) {
-        dispatch_(command);
+    const int command = CommandFor(key->keyCombination());
+    if (command == 0) return QObject::eventFilter(watched, event);
+    // The table's own key: accepting the override keeps every shortcut away from it, and the
+    // press itself stops here.
+    event->accept();
+    if (type == QEvent::ShortcutOverride) return true;
+    PassToTextField(*key);
+    if (dispatch_) {
+        QMetaObject::invokeMethod(
+            window_.data(), [dispatch = dispatch_, command] { dispatch(command); },
+            Qt::QueuedConnection);
     }
-    return QObject::eventFilter(watched, event);
+    return true;
+}
+
+void AcceleratorTable::PassToTextField(const QKeyEvent& press) {
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (field == nullptr || field->window() != window_) return;
+    QKeyEvent copy(press.type(), press.key(), press.modifiers(), press.nativeScanCode(),
+                   press.nativeVirtualKey(), press.nativeModifiers(), press.text(),
+                   press.isAutoRepeat(), press.count());
+    passingTo_ = field;
+    QCoreApplication::sendEvent(field, &copy);
+    passingTo_ = nullptr;
 }
 
 }  // namespace platform::qt

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <algorithm>
 #include <deque>
 #include <mutex>
@@ -46,34 +47,93 @@ QString QtNameFilter(const QString& filter) {
     return filter.left(open) + '(' + patterns + ')';
 }
 
+// Qt's own dialog, which leaves the default extension to this wrapper. Qt's default suffix
+// stays unset: the dialog adds it to a typed name without one unless a file of that name
+// exists in the program's working folder (not the dialog's), so an existing "config" typed
+// in another folder became "config.xml", and a "hosts" to open was "hosts.htm File not
+// found." With the name settled first, the dialog's own checks (the file must exist,
+// replacing an existing file) are made on the name that is returned.
+class FileDialog : public QFileDialog {
+public:
+    FileDialog(QWidget* parent, const FileDialogOptions& options)
+        : QFileDialog(parent, options.title, options.initialPath),
+          extension_(options.defaultExtension) {
+        setObjectName(QStringLiteral("FileDialog"));
+        // The same dialog, with the same rules, on every desktop.
+        setOption(QFileDialog::DontUseNativeDialog);
+    }
+
+    // The name the dialog closed with.
+    QString Chosen() const {
+        if (chosen_) return *chosen_;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.front();
+    }
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.size() != 1) return QFileDialog::accept();
+        const QString name = ChosenFileName(files.front(), extension_);
+        // Folders are entered and other names checked as Qt does.
+        if (name == files.front()) return QFileDialog::accept();
+        // The default extension made another name: the dialog's checks are made on it.
+        const QFileInfo info(name);
+        if (fileMode() == QFileDialog::ExistingFile && !info.exists()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("%1\nFile not found.\nPlease verify the correct file name "
+                                    "was given.")
+                                     .arg(info.fileName()));
+            return;
+        }
+        if (acceptMode() == QFileDialog::AcceptSave && info.exists() &&
+            !testOption(QFileDialog::DontConfirmOverwrite) &&
+            QMessageBox::warning(
+                this, windowTitle(),
+                tr("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+            return;
+        }
+        chosen_ = name;
+        QDialog::accept();
+    }
+
+private:
+    QString extension_;
+    std::optional<QString> chosen_;
+};
+
 std::optional<QString> Run(QWidget* parent, const FileDialogOptions& options, bool open,
                            int* chosenFilter) {
     if (chosenFilter) *chosenFilter = 0;
     if (auto seamAnswer = TakeSeamAnswer(options)) {
         if (!seamAnswer->path) return std::nullopt;
         if (chosenFilter) *chosenFilter = seamAnswer->filter;
-        return ApplyDefaultExtension(*seamAnswer->path, options.defaultExtension);
+        return ChosenFileName(*seamAnswer->path, options.defaultExtension);
     }
-    QFileDialog dialog(parent, options.title, options.initialPath);
+    FileDialog dialog(parent, options);
     QStringList filters;
     for (const QString& filter : options.filters) filters << QtNameFilter(filter);
     dialog.setNameFilters(filters);
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open && options.mustExist ? QFileDialog::ExistingFile
                                                  : QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(options.defaultExtension);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, open || !options.promptOverwrite);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
+    const QString chosen = dialog.Chosen();
     if (chosen.isEmpty()) return std::nullopt;
     if (chosenFilter) {
         *chosenFilter =
             std::max<int>(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
     }
-    return ApplyDefaultExtension(chosen.front(), options.defaultExtension);
+    return chosen;
 }
 
 }  // namespace
+
+QString ChosenFileName(const QString& path, const QString& extension) {
+    if (QFileInfo::exists(path)) return path;
+    return ApplyDefaultExtension(path, extension);
+}
 
 QString ApplyDefaultExtension(const QString& path, const QString& extension) {
     if (extension.isEmpty() || path.isEmpty()) return path;

@@ -89,6 +89,7 @@ int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
     }
     const std::vector<Button> buttons = ButtonsFor(type);
     QMessageBox box(IconFor(type), caption, text, QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
     // The texts are the program's own, never markup: a URL with '<' shows as written.
     box.setTextFormat(Qt::PlainText);
     if (!detail.isEmpty()) {

@@ -1,13 +1,11 @@
 // The pieces a frame window builds on: child template pages (radio groups, check boxes,
-// time pickers and their notifications), the scrolling view, idle processing on the
-// event loop's wait, and the accelerator table that runs greyed commands.
+// time pickers and their notifications), the scrolling view, and idle processing on the
+// event loop's wait. (The accelerator table: AcceleratorsTest.cpp.)
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
@@ -16,7 +14,6 @@
 #include <vector>
 
 #include "QtTestApp.h"
-#include "platform/qt/Accelerators.h"
 #include "platform/qt/IdleHook.h"
 #include "platform/qt/ScrollView.h"
 #include "platform/qt/TemplateDialog.h"
@@ -232,42 +229,6 @@ TEST(IdleHookTest, APassFollowsArmingEventsOnlyAndNeverRepeatsOnItsOwn) {
     EXPECT_TRUE(hook.Armed());
     RunLoopFor(20);
     EXPECT_GT(passes, afterShow);
-}
-
-TEST(AcceleratorTableTest, AKeyGivesItsCommandEvenForAGreyedActionAndStillReachesTheWidget) {
-    testsupport::App();
-    QMainWindow window;
-    auto* edit = new QLineEdit(&window);
-    window.setCentralWidget(edit);
-    // A greyed action with the same key: Qt would deliver nothing for it.
-    auto* greyed = new QAction(&window);
-    greyed->setShortcut(QKeySequence(Qt::Key_Delete));
-    greyed->setEnabled(false);
-    window.addAction(greyed);
-    std::vector<int> commands;
-    platform::qt::AcceleratorTable table(&window,
-                                         {{QKeyCombination(Qt::Key_Delete), 1},
-                                          {QKeyCombination(Qt::ControlModifier, Qt::Key_S), 2},
-                                          {QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert), 3}},
-                                         [&](int command) { commands.push_back(command); });
-    window.show();
-    QApplication::setActiveWindow(&window);
-    edit->setFocus();
-    QApplication::processEvents();
-    edit->setText("abc");
-    edit->setCursorPosition(0);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    EXPECT_EQ(edit->text(), QStringLiteral("bc")) << "the key reached the box";
-    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
-    QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier | Qt::KeypadModifier);
-    QTest::keyClick(edit, Qt::Key_S);
-    EXPECT_EQ(commands, (std::vector<int>{1, 2, 3, 3}));
-    // Keys pressed in another window give nothing.
-    QWidget other;
-    other.show();
-    QTest::keyClick(&other, Qt::Key_Delete);
-    EXPECT_EQ(commands.size(), 4u);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // Buttons from MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL, MB_RETRYCANCEL,
 // MB_ABORTRETRYIGNORE; icon from MB_ICONERROR, MB_ICONWARNING, MB_ICONINFORMATION,
 // MB_ICONQUESTION; default button from MB_DEFBUTTON1..3. Escape gives IDCANCEL where the box
-// has a Cancel button (IDNO for a plain Yes/No box, IDOK for a lone OK).
+// has a Cancel button (IDNO for a plain Yes/No box, IDOK for a lone OK). A shown box is a
+// QMessageBox named "MessageBox".
 #pragma once
 
 #include <QString>
