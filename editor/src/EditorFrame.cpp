@@ -178,7 +178,8 @@ QAction* EditorFrame::MakeAction(int id, const QString& label, const QKeySequenc
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
         // Shown in the menu only: the accelerator table delivers the keys, also for greyed
-        // commands, so Qt's own shortcut handling must never fire them a second time.
+        // commands, and answers their shortcut overrides, so Qt's own shortcut handling never
+        // fires them a second time.
         action->setShortcutContext(Qt::WidgetShortcut);
     }
     const CommandSpec* command = FindCommand(id);

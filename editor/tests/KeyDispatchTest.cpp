@@ -7,7 +7,8 @@
 //
 // On Qt's offscreen platform the keys go to the frame's window through the window system
 // interface; on the xcb platform (the xvfb ctest entry) xdotool presses them on the X
-// server.
+// server, and answers the modal windows too once they have the keyboard, so the focus goes
+// to the modal window and back as it does on a desktop.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -125,17 +126,42 @@ protected:
 
     static bool UnderX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
+    // Runs xdotool (keys go to the window that has the X keyboard focus), with the event loop
+    // running meanwhile.
+    static void Xdotool(const QStringList& arguments) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), arguments);
+        ASSERT_TRUE(xdotool.waitForStarted()) << "xdotool is needed on the xcb platform";
+        while (xdotool.state() != QProcess::NotRunning && !xdotool.waitForFinished(10))
+            QApplication::processEvents();
+        ASSERT_EQ(xdotool.exitCode(), 0);
+    }
+
+    // Keys a user gives a modal window (its widget `to`): under X once the window has the
+    // keyboard, through the X server; elsewhere straight to the widget.
+    static void WaitUntilActive(QWidget& window) {
+        for (int i = 0; i < 300 && !window.isActiveWindow(); ++i) QTest::qWait(10);
+        ASSERT_TRUE(window.isActiveWindow()) << window.objectName().toStdString();
+    }
+    static void UserKeys(QWidget& window, QWidget& to, const char* xdotoolKeys, Qt::Key key) {
+        if (!UnderX()) return QTest::keyClick(&to, key);
+        WaitUntilActive(window);
+        Xdotool({QStringLiteral("key"), QString::fromLatin1(xdotoolKeys)});
+    }
+    // (Offscreen the text is set at once: typed a letter at a time, it would open the name
+    // box's completion list.)
+    static void UserTypes(QWidget& window, QLineEdit& to, const QString& text) {
+        if (!UnderX()) return to.setText(text);
+        WaitUntilActive(window);
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("2"), text});
+    }
+
     // The key as the window system gives it to the frame's window, then the posted calls run.
     void Press(const Key& key) {
         const std::size_t before = ran_.size();
         if (UnderX()) {
-            QProcess xdotool;
-            xdotool.start(QStringLiteral("xdotool"),
-                          {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                           QString::fromLatin1(key.xdotool)});
-            ASSERT_TRUE(xdotool.waitForStarted()) << "xdotool is needed on the xcb platform";
-            while (!xdotool.waitForFinished(10)) QApplication::processEvents();
-            ASSERT_EQ(xdotool.exitCode(), 0);
+            Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                     QString::fromLatin1(key.xdotool)});
         } else {
             const QKeyCombination combination = Combination(key);
             QTest::keyClick(Frame().windowHandle(), combination.key(),
@@ -386,17 +412,19 @@ TEST_F(KeyFixture, TheTableAboveHoldsEveryKeyOfTheCommandTable) {
 
 class ModalKeyTest : public KeyFixture {
 protected:
-    // The Open dialog's user: types a path and presses Enter.
+    // The Open or Save As dialog's user: types a path into the name box and presses Enter,
+    // or gives up with Escape.
     static std::function<void(QWidget&)> Choose(const std::string& path) {
         return [path](QWidget& dialog) {
             auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(path));
-            QTest::keyClick(name, Qt::Key_Return);
+            name->setFocus();
+            UserTypes(dialog, *name, QString::fromStdString(path));
+            UserKeys(dialog, *name, "Return", Qt::Key_Return);
         };
     }
     static std::function<void(QWidget&)> Escape() {
-        return [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
+        return [](QWidget& dialog) { UserKeys(dialog, dialog, "Escape", Qt::Key_Escape); };
     }
     std::string OtherDocument() {
         config::ConfigDocument document;
@@ -499,7 +527,7 @@ TEST_F(ModalKeyTest, CtrlSOfADocumentThatCannotBeWrittenShowsOneError) {
     QString text;
     ModalScript box(QStringLiteral("MessageBox"), [&text](QWidget& w) {
         text = static_cast<QMessageBox&>(w).text();
-        QTest::keyClick(&w, Qt::Key_Return);
+        UserKeys(w, w, "Return", Qt::Key_Return);
     });
     Press(KeyNamed("CtrlS"));
     EXPECT_EQ(box.Runs(), 1);
@@ -525,9 +553,13 @@ TEST_P(DeleteQuestionTest, FromTheTreeTheQuestionIsAskedOnceWhateverTheAnswer) {
     Settle();
     QString caption;
     ModalScript box(QStringLiteral("MessageBox"), [&](QWidget& w) {
-        auto& question = static_cast<QMessageBox&>(w);
-        caption = question.windowTitle();
-        question.button(c.answer)->click();
+        caption = w.windowTitle();
+        // Enter takes the default button, Yes; Escape gives No.
+        if (c.answer == QMessageBox::Yes) {
+            UserKeys(w, w, "Return", Qt::Key_Return);
+        } else {
+            UserKeys(w, w, "Escape", Qt::Key_Escape);
+        }
     });
     Press(KeyNamed(c.key));
     EXPECT_EQ(box.Runs(), 1);

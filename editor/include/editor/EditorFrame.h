@@ -3,10 +3,18 @@
 // right, and the one settings document of the run with its commands (open, save, the
 // question about unsaved changes, close) and the user's offline switch.
 //
-// Keys reach the command handlers through the frame's accelerator table, so a greyed
-// command still runs from its key and every handler checks its own preconditions. Pages and
-// site lists never touch the modified flag: they post UWM_DOCUMENT_CHANGED, which the frame
-// receives as a queued call once the edit that caused it has finished (PostDocumentChanged).
+// Keys reach the command handlers through the frame's accelerator table (Accelerators.h),
+// built from the command table: a key of the table is taken before any widget of the frame
+// sees it, whatever has the focus, and its command runs once, as a queued call after the key
+// event (so a command may open a modal window or replace the pane that had the focus); a
+// greyed command still runs from its key and every handler checks its own preconditions. A
+// focused text field still edits its text with the key (Del deletes a character in the
+// password box and also gives ID_SITE_DELETE). The menus show the keys; their actions'
+// shortcuts never fire. CommandStarted tells every run of the handler.
+//
+// Pages and site lists never touch the modified flag: they post UWM_DOCUMENT_CHANGED, which
+// the frame receives as a queued call once the edit that caused it has finished
+// (PostDocumentChanged).
 // Between events, at the moment the event loop is about to wait, the idle pass shows the
 // offline state and brings the toolbar up to date; no timer runs.
 //
