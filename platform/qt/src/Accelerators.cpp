@@ -73,12 +73,19 @@ bool AcceleratorTable::eventFilter(QObject* watched, QEvent* event) {
     event->accept();
     if (type == QEvent::ShortcutOverride) return true;
     PassToTextField(*key);
-    if (dispatch_) {
-        QMetaObject::invokeMethod(
-            window_.data(), [dispatch = dispatch_, command] { dispatch(command); },
-            Qt::QueuedConnection);
-    }
+    QMetaObject::invokeMethod(
+        this, [this, command] { Run(command); }, Qt::QueuedConnection);
     return true;
+}
+
+void AcceleratorTable::Run(int command) {
+    // A modal window that a command opened after this press was taken (a quick second press)
+    // has the keys now: on the platform the press would have gone to that window.
+    if (const QWidget* modal = QApplication::activeModalWidget();
+        modal != nullptr && modal != window_) {
+        return;
+    }
+    if (dispatch_) dispatch_(command);
 }
 
 void AcceleratorTable::PassToTextField(const QKeyEvent& press) {

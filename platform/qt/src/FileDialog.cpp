@@ -78,6 +78,10 @@ public:
         if (name == files.front()) return QFileDialog::accept();
         // The default extension made another name: the dialog's checks are made on it.
         const QFileInfo info(name);
+        if (info.isDir()) {
+            setDirectory(name);
+            return;
+        }
         if (fileMode() == QFileDialog::ExistingFile && !info.exists()) {
             QMessageBox::warning(this, windowTitle(),
                                  tr("%1\nFile not found.\nPlease verify the correct file name "

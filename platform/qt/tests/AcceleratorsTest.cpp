@@ -170,6 +170,23 @@ TEST_F(AcceleratorTableTest, ACommandMayReplaceTheFocusedWidgetOrOpenAModalWindo
     EXPECT_EQ(commands_, (std::vector<int>{kCopy, kSave}));
 }
 
+TEST_F(AcceleratorTableTest, ASecondPressBehindACommandThatOpensAModalWindowGivesNothing) {
+    int dialogs = 0;
+    onCommand_ = [&](int) {
+        QDialog dialog(frame_.get());
+        QTimer::singleShot(50, &dialog, &QDialog::reject);
+        ++dialogs;
+        dialog.exec();
+    };
+    Focus(tree_);
+    // Both presses are taken before the first command runs.
+    QTest::keyClick(tree_, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(tree_, Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(commands_, (std::vector<int>{kSave}));
+}
+
 TEST_F(AcceleratorTableTest, KeysOfOtherWindowsAndKeysWhileAPopupIsOpenGiveNothing) {
     Focus(tree_);
     QWidget other;

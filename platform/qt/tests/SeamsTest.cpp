@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "QtTestApp.h"
@@ -32,6 +34,21 @@ TEST(FileDialogSeam, NextAnswerIsReturnedWithTheDefaultExtension) {
     ASSERT_EQ(recorded.size(), 2u);
     EXPECT_EQ(recorded[0].filters, QStringList{"XML Files (*.xml)"});
     EXPECT_TRUE(recorded[0].mustExist);
+}
+
+TEST(FileDialogSeam, AnAnswerNamingAnExistingFileIsUsedAsItIs) {
+    testsupport::App();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile config(folder.filePath("config"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.close();
+    FileDialogOptions options;
+    options.defaultExtension = "xml";
+    platform::qt::SetNextFileDialogAnswer(folder.filePath("config"));
+    platform::qt::SetNextFileDialogAnswer(folder.filePath("fresh"));
+    EXPECT_EQ(platform::qt::GetOpenFileName(nullptr, options), folder.filePath("config"));
+    EXPECT_EQ(platform::qt::GetSaveFileName(nullptr, options), folder.filePath("fresh.xml"));
 }
 
 TEST(FileDialogSeam, TheChosenFilterIsReported) {

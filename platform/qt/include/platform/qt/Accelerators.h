@@ -11,10 +11,12 @@
 //   sent to. No widget gets it afterwards (a tree's own Ctrl+C, a list's own Ctrl+A do not
 //   run), and no shortcut of Qt's (a QAction's, a QShortcut's) fires for it: the table
 //   answers the press's shortcut override itself.
-// - The command runs as a queued call on the window once the key event has returned, one
-//   call per press. A command that opens a modal window or replaces widgets therefore never
-//   runs inside the delivery of an event to a widget it may delete, and no part of the press
-//   is left to be delivered again when the modal window closes.
+// - The command runs as a queued call on the window's thread once the key event has
+//   returned, one call per press. A command that opens a modal window or replaces widgets
+//   therefore never runs inside the delivery of an event to a widget it may delete, and no
+//   part of the press is left to be delivered again when the modal window closes. A press
+//   taken before a modal window opened (a quick second press behind the command that opened
+//   it) gives nothing while that window is open: the window would have had the key.
 // - A text field with the focus (a QLineEdit: an edit control of a page, an in-place label
 //   editor) still edits its text with the key, as edit controls do under the dialog-style
 //   keyboard handling that passes every key to the focused control before the accelerators
@@ -47,7 +49,7 @@ class AcceleratorTable : public QObject {
 
 public:
     // `dispatch` receives each command, as a queued call on `window`'s thread; none arrives
-    // once the window is gone.
+    // once the window (which owns the table) is gone.
     AcceleratorTable(QWidget* window, std::vector<Accelerator> accelerators,
                      std::function<void(int command)> dispatch);
     ~AcceleratorTable() override;
@@ -67,6 +69,8 @@ private:
     bool Translates(const QObject* watched) const;
     // Gives the focused text field of the window its copy of the press.
     void PassToTextField(const QKeyEvent& press);
+    // The queued call of a taken press.
+    void Run(int command);
 
     QPointer<QWidget> window_;
     std::vector<Accelerator> accelerators_;
