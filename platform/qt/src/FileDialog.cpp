@@ -98,7 +98,8 @@ public:
             return;
         }
         chosen_ = name;
-        QDialog::accept();
+        // Closed as accepted, past QFileDialog::accept's checks of the name without it.
+        done(QDialog::Accepted);
     }
 
 private:
