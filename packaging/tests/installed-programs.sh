@@ -13,7 +13,10 @@ build=$(readlink -f "$1")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/palisar-install-XXXXXX")
 pids=()
 cleanup() {
+    # The programs write into the scratch folder (their runtime folder among them) until
+    # they have ended, so they are waited for before it goes.
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$scratch"
 }
 trap cleanup EXIT
