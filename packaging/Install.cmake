@@ -67,7 +67,8 @@ add_custom_command(OUTPUT ${_generated}/Palisar.xml
 
 # Man pages, compressed as policy wants (gzip -9, no name or time stamp in the header).
 set(_man_pages palisar-browser.1 quillet.1 tandrel.1 palisar-regsvr.1 palisar-configcheck.1
-               palisar-setup-user.1 palisar-setup-machine.8)
+               palisar-setup-user.1 palisar-setup-machine.8 palisar-native-host.1
+               palisar-setup-browsers.8)
 set(_man_outputs)
 foreach(page ${_man_pages})
     set(_out ${_generated}/man/${page}.gz)
@@ -147,7 +148,7 @@ endforeach()
 get_property(_conffiles GLOBAL PROPERTY PALISAR_CONFFILES)
 list(JOIN _conffiles "\n" _conffiles_text)
 file(WRITE ${_generated}/control/conffiles "${_conffiles_text}\n")
-foreach(script postinst prerm postrm)
+foreach(script postinst prerm postrm triggers)
     configure_file(${_packaging}/debian/${script} ${_generated}/control/${script} COPYONLY)
 endforeach()
 
@@ -183,7 +184,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${_recommends}")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "${_suggests}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${_generated}/control/conffiles ${_generated}/control/postinst
-    ${_generated}/control/prerm ${_generated}/control/postrm)
+    ${_generated}/control/prerm ${_generated}/control/postrm ${_generated}/control/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.loaded = true;
     settings.passwordEnable = true;
     settings.passwordText = kStored;
-    for (int i = 0; i < 200; ++i) settings.banned.push_back("h" + std::to_string(i) + ".example");
+    for (int i = 0; i < 200; ++i) settings.banned.Add("h" + std::to_string(i) + ".example");
     FUZZ_CHECK(session.Publish(settings), "publishing failed");
     for (const std::string& message : messages) {
         const std::size_t before = sent.size();

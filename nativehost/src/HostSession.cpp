@@ -26,8 +26,10 @@ std::string_view TypedPassword(std::string_view text) {
     return text.substr(0, n);
 }
 
-HostSession::HostSession(Sender sender, std::size_t maxMessage)
-    : sender_(std::move(sender)), maxMessage_(maxMessage ? maxMessage : kMaxOutgoingMessage) {}
+HostSession::HostSession(Sender sender, std::size_t maxMessage, std::size_t inFlight)
+    : sender_(std::move(sender)),
+      maxMessage_(maxMessage ? maxMessage : kMaxOutgoingMessage),
+      inFlight_(inFlight ? inFlight : 1) {}
 
 bool HostSession::Loading() { return sender_(R"({"type":"loading"})"); }
 
@@ -47,12 +49,14 @@ bool HostSession::Publish(const HostSettings& settings) {
     chunks_ = std::move(messages).value();
     sent_ = 0;
     acknowledged_ = 0;
-    return SendNext();
+    return SendMore();
 }
 
-bool HostSession::SendNext() {
-    if (sent_ >= chunks_.size()) return true;
-    return sender_(chunks_[sent_++]);
+bool HostSession::SendMore() {
+    while (sent_ < chunks_.size() && sent_ - acknowledged_ < inFlight_) {
+        if (!sender_(chunks_[sent_++])) return false;
+    }
+    return true;
 }
 
 HostSession::Outcome HostSession::OnMessage(std::string_view text) {
@@ -65,12 +69,12 @@ HostSession::Outcome HostSession::OnMessage(std::string_view text) {
         const auto generation = message->Integer("generation", 0, kMaxExactInteger);
         const auto chunk = message->Integer("chunk", 0, kMaxExactInteger);
         if (!generation || !chunk) return Outcome::Malformed;
-        // Only the chunk last sent of the current generation moves the sending on.
-        if (*generation != generation_ || sent_ == 0 ||
-            static_cast<std::size_t>(*chunk) != sent_ - 1 || acknowledged_ == sent_)
+        // Only the oldest chunk in flight of the current generation moves the sending on.
+        if (*generation != generation_ || acknowledged_ == sent_ ||
+            static_cast<std::size_t>(*chunk) != acknowledged_)
             return Outcome::Ignored;
-        acknowledged_ = sent_;
-        return SendNext() ? Outcome::Handled : Outcome::Broken;
+        ++acknowledged_;
+        return SendMore() ? Outcome::Handled : Outcome::Broken;
     }
 
     if (*type == "password") {

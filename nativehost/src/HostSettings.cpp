@@ -4,18 +4,14 @@
 #include "filter/ListedHost.h"
 #include "nativehost/JsonMessage.h"
 
+#include <algorithm>
+
 namespace nativehost {
 namespace {
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-    return text;
-}
-
 // The list's names, each as the ASCII host it matches; fails as the filter's reading does.
 platform::Result<void> ReadList(const config::ConfigDocument& document, const char* path,
-                                std::vector<std::string>& hosts) {
+                                HostList& hosts) {
     const platform::XmlNode node = document.Document().SelectSingleNode(path);
     if (!node)
         return platform::Unexpected(platform::ErrorKind::Invalid,
@@ -25,13 +21,49 @@ platform::Result<void> ReadList(const config::ConfigDocument& document, const ch
         if (name.empty())
             return platform::Unexpected(platform::ErrorKind::Invalid,
                                         std::string("a site of ") + path + " has no name");
-        if (std::optional<std::string> host = filter::AsciiHostOfListedName(name))
-            hosts.push_back(LowerAscii(std::move(*host)));
+        hosts.AddListedName(name);
     }
     return platform::Ok();
 }
 
 }  // namespace
+
+bool HostList::AddListedName(std::string_view name) {
+    const std::size_t start = text_.size();
+    if (!filter::AppendAsciiHostOfListedName(name, text_)) return false;
+    // Browsers write hosts in lower case.
+    for (std::size_t i = start; i < text_.size(); ++i) {
+        const char c = text_[i];
+        if (c >= 'A' && c <= 'Z') text_[i] = static_cast<char>(c + 0x20);
+    }
+    text_.push_back('\n');
+    ++count_;
+    return true;
+}
+
+std::vector<std::string> DecodeList(const std::vector<std::string>& lines) {
+    std::vector<std::string> hosts;
+    std::string previous;
+    for (const std::string& line : lines) {
+        if (line.empty()) continue;
+        const auto shared = static_cast<std::size_t>(line[0] - kSharedPrefixDigit);
+        std::string host = previous.substr(0, shared) + line.substr(1);
+        previous = host;
+        std::reverse(host.begin(), host.end());
+        hosts.push_back(std::move(host));
+    }
+    return hosts;
+}
+
+std::vector<std::string> HostList::Hosts() const {
+    std::vector<std::string> hosts;
+    for (std::size_t at = 0; at < text_.size();) {
+        const std::size_t end = text_.find('\n', at);
+        hosts.push_back(text_.substr(at, end - at));
+        at = end + 1;
+    }
+    return hosts;
+}
 
 platform::Result<HostSettings> ReadHostSettings(const config::ConfigDocument& document,
                                                 const std::string& previousPassword) {
@@ -81,13 +113,116 @@ HostSettings LoadConfiguredSettings(const std::string& previousPassword) {
     return failed;
 }
 
+namespace {
+
+// A list as the payload carries it (HostSettings.h): each host's text reversed, sorted, once
+// each, and written as the length of the prefix it shares with the host before it and the
+// rest of it.
+struct EncodedList {
+    std::string lines;
+    std::size_t count = 0;
+    std::size_t bytes = 0;  // of the hosts as the extension holds them
+};
+
+// The first eight bytes of a text from `at` on, as a number that orders as they do (zeros
+// past its end, which sort first as a shorter text does).
+std::uint64_t Key(std::string_view text, std::size_t at) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key <<= 8;
+        if (at + i < text.size()) key |= static_cast<unsigned char>(text[at + i]);
+    }
+    return key;
+}
+
+// Byte order, as std::sort on the views would give it, in a few linear passes: a radix sort
+// on the first sixteen bytes (as two numbers beside the views), then a comparison sort of
+// each run of hosts that agree on all sixteen (hosts of one domain share their reversed
+// start, but rarely that far).
+void SortHosts(std::vector<std::string_view>& hosts) {
+    struct Entry {
+        std::uint64_t first;
+        std::uint64_t second;
+        std::string_view host;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(hosts.size());
+    for (const std::string_view host : hosts) entries.push_back({Key(host, 0), Key(host, 8), host});
+    std::vector<Entry> other(entries.size());
+    // Least significant byte first: the second number's bytes, then the first's.
+    for (int pass = 0; pass < 16; ++pass) {
+        const int shift = 8 * (pass % 8);
+        const bool firstKey = pass >= 8;
+        const auto digit = [&](const Entry& e) {
+            return static_cast<std::size_t>(((firstKey ? e.first : e.second) >> shift) & 0xFF);
+        };
+        std::size_t counts[257] = {};
+        for (const Entry& e : entries) ++counts[digit(e) + 1];
+        if (std::any_of(std::begin(counts) + 1, std::end(counts),
+                        [&](std::size_t c) { return c == entries.size(); }))
+            continue;  // every entry has the same byte here
+        for (std::size_t b = 1; b < 257; ++b) counts[b] += counts[b - 1];
+        for (const Entry& e : entries) other[counts[digit(e)]++] = e;
+        entries.swap(other);
+    }
+    for (std::size_t run = 0; run < entries.size();) {
+        std::size_t end = run + 1;
+        while (end < entries.size() && entries[end].first == entries[run].first &&
+               entries[end].second == entries[run].second)
+            ++end;
+        if (end - run > 1)
+            std::sort(entries.begin() + static_cast<std::ptrdiff_t>(run),
+                      entries.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](const Entry& a, const Entry& b) { return a.host < b.host; });
+        run = end;
+    }
+    for (std::size_t i = 0; i < hosts.size(); ++i) hosts[i] = entries[i].host;
+}
+
+EncodedList Encode(const HostList& list) {
+    const std::string& text = list.Text();
+    std::string reversed(text.size(), '\n');
+    std::vector<std::string_view> hosts;
+    hosts.reserve(list.Count());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::size_t length = end - at;
+        // No request names a host of 260 or more characters: the filter's parser refuses it.
+        if (length > 0 && length <= kMaxHostLength) {
+            std::reverse_copy(text.begin() + static_cast<std::ptrdiff_t>(at),
+                              text.begin() + static_cast<std::ptrdiff_t>(end),
+                              reversed.begin() + static_cast<std::ptrdiff_t>(at));
+            hosts.emplace_back(reversed.data() + at, length);
+        }
+        at = end + 1;
+    }
+    SortHosts(hosts);
+    hosts.erase(std::unique(hosts.begin(), hosts.end()), hosts.end());
+
+    EncodedList encoded;
+    encoded.count = hosts.size();
+    encoded.lines.reserve(text.size() / 2 + hosts.size());
+    std::string_view previous;
+    for (const std::string_view host : hosts) {
+        std::size_t shared = 0;
+        const std::size_t most = std::min({previous.size(), host.size(), kMaxSharedPrefix});
+        while (shared < most && previous[shared] == host[shared]) ++shared;
+        encoded.lines.push_back(static_cast<char>(kSharedPrefixDigit + shared));
+        encoded.lines.append(host.substr(shared));
+        encoded.lines.push_back('\n');
+        encoded.bytes += host.size();
+        previous = host;
+    }
+    return encoded;
+}
+
+}  // namespace
+
 std::string SettingsPayload(const HostSettings& s) {
-    std::size_t allowedBytes = 0;
-    std::size_t bannedBytes = 0;
-    for (const std::string& host : s.allowed) allowedBytes += host.size();
-    for (const std::string& host : s.banned) bannedBytes += host.size();
+    const EncodedList allowed = Encode(s.allowed);
+    const EncodedList banned = Encode(s.banned);
     JsonWriter header;
-    header.Add("format", 1)
+    header.Add("format", 2)
         .Add("loaded", s.loaded)
         .Add("error", s.error)
         .Add("mode", static_cast<std::int64_t>(s.mode))
@@ -105,16 +240,15 @@ std::string SettingsPayload(const HostSettings& s) {
         .Add("selfToHour", static_cast<std::int64_t>(s.selfTo.hour))
         .Add("selfToMin", static_cast<std::int64_t>(s.selfTo.minute))
         .Add("password", s.AsksPassword())
-        .Add("allowed", static_cast<std::int64_t>(s.allowed.size()))
-        .Add("allowedBytes", static_cast<std::int64_t>(allowedBytes))
-        .Add("banned", static_cast<std::int64_t>(s.banned.size()))
-        .Add("bannedBytes", static_cast<std::int64_t>(bannedBytes));
+        .Add("allowed", static_cast<std::int64_t>(allowed.count))
+        .Add("allowedBytes", static_cast<std::int64_t>(allowed.bytes))
+        .Add("banned", static_cast<std::int64_t>(banned.count))
+        .Add("bannedBytes", static_cast<std::int64_t>(banned.bytes));
     std::string payload = header.Text();
-    payload.reserve(payload.size() + 1 + allowedBytes + bannedBytes + s.allowed.size() +
-                    s.banned.size());
+    payload.reserve(payload.size() + 1 + allowed.lines.size() + banned.lines.size());
     payload.push_back('\n');
-    for (const std::string& host : s.allowed) payload.append(host).push_back('\n');
-    for (const std::string& host : s.banned) payload.append(host).push_back('\n');
+    payload.append(allowed.lines);
+    payload.append(banned.lines);
     return payload;
 }
 

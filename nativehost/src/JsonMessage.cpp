@@ -158,9 +158,20 @@ private:
     std::size_t pos_ = 0;
 };
 
+// Whether a byte is written as it stands (printable ASCII but the quote and the backslash).
+bool Plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
 void AppendQuoted(std::string& out, std::string_view text) {
     out.push_back('"');
     for (std::size_t pos = 0; pos < text.size();) {
+        // Runs of plain bytes, the whole of a list of hosts, go at once.
+        std::size_t run = pos;
+        while (run < text.size() && Plain(static_cast<unsigned char>(text[run]))) ++run;
+        if (run > pos) {
+            out.append(text.substr(pos, run - pos));
+            pos = run;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(text[pos]);
         if (c >= 0x80) {
             const std::size_t length = platform::utf8::SequenceLength(text, pos);
@@ -313,6 +324,11 @@ std::size_t JsonQuotedLength(std::string_view text) {
     std::size_t length = 2;
     for (std::size_t pos = 0; pos < text.size();) {
         const auto c = static_cast<unsigned char>(text[pos]);
+        if (Plain(c)) {
+            ++length;
+            ++pos;
+            continue;
+        }
         if (c >= 0x80) {
             const std::size_t sequence = platform::utf8::SequenceLength(text, pos);
             length += sequence == 0 ? 6 : sequence;

@@ -5,6 +5,7 @@
 
 #include "config/ConfigDocument.h"
 #include "nativehost/Framing.h"
+#include "nativehost/HostSession.h"
 #include "nativehost/JsonMessage.h"
 #include "testsupport/SettingsFixture.h"
 
@@ -14,8 +15,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <future>
 #include <string>
 #include <thread>
@@ -80,11 +84,16 @@ public:
         EXPECT_TRUE(message) << "nothing from the host";
         return JsonObject::Parse(message.value_or("{}")).value_or(JsonObject());
     }
-    // Takes one whole generation, acknowledging each chunk; returns its payload.
-    std::string TakeSettings(JsonObject first, std::int64_t* generation = nullptr) {
+    // Takes one whole generation, acknowledging each chunk in order; returns its payload.
+    // `received` are its first chunks, received already.
+    std::string TakeSettings(std::vector<JsonObject> received, std::int64_t* generation = nullptr) {
         std::string payload;
-        JsonObject chunk = std::move(first);
+        std::deque<JsonObject> waiting(std::make_move_iterator(received.begin()),
+                                       std::make_move_iterator(received.end()));
         for (;;) {
+            if (waiting.empty()) waiting.push_back(ReceiveObject());
+            JsonObject chunk = std::move(waiting.front());
+            waiting.pop_front();
             EXPECT_EQ(chunk.String("type"), std::optional<std::string>("settings"));
             const auto g = chunk.Integer("generation", 0, 1 << 30).value_or(-1);
             const auto i = chunk.Integer("chunk", 0, 1 << 30).value_or(-1);
@@ -97,8 +106,12 @@ public:
                      .Add("chunk", i)
                      .Text());
             if (i + 1 >= n || i < 0) return payload;
-            chunk = ReceiveObject();
         }
+    }
+    std::string TakeSettings(JsonObject first, std::int64_t* generation = nullptr) {
+        std::vector<JsonObject> received;
+        received.push_back(std::move(first));
+        return TakeSettings(std::move(received), generation);
     }
     int Status(std::chrono::milliseconds within = 10s) {
         if (status_.wait_for(within) != std::future_status::ready) return -1;
@@ -122,36 +135,46 @@ protected:
         StoreLocation(path);
         return path;
     }
+    // The hosts of a payload's lists, in order of their names.
     static std::vector<std::string> Hosts(const std::string& payload) {
-        std::vector<std::string> hosts;
+        std::vector<std::string> lines;
         std::size_t at = payload.find('\n');
         while (at != std::string::npos && at + 1 < payload.size()) {
             const std::size_t end = payload.find('\n', at + 1);
-            hosts.push_back(payload.substr(at + 1, end - at - 1));
+            lines.push_back(payload.substr(at + 1, end - at - 1));
             at = end;
         }
+        std::vector<std::string> hosts = nativehost::DecodeList(lines);
+        std::sort(hosts.begin(), hosts.end());
         return hosts;
     }
 };
 
-TEST_F(HostProgramTest, SendsTheSettingsAtStartOneChunkPerAcknowledgement) {
+TEST_F(HostProgramTest, SendsTheSettingsAtStartAFewChunksAhead) {
     Configure([](config::ConfigDocument& d) {
-        // About 2.6 MB of hosts: three messages.
+        // Hosts that differ at their ends, so they share little text: several messages.
         std::string names;
-        for (int i = 0; i < 120000; ++i) names += "banned" + std::to_string(i) + ".example\r";
+        for (int i = 0; i < 360000; ++i)
+            names += "x" + std::to_string(i * 7919ULL % 1000003) + "-banned.h" + std::to_string(i) +
+                     "\r";
         d.AddSites(config::kBannedListPath, names);
     });
     Browser browser;
-    const JsonObject first = browser.ReceiveObject();
-    EXPECT_EQ(first.Integer("chunk", 0, 99), 0);
-    EXPECT_EQ(first.Integer("chunks", 0, 99), 3);
+    std::vector<JsonObject> ahead;
+    for (std::size_t i = 0; i < nativehost::HostSession::kChunksInFlight; ++i) {
+        ahead.push_back(browser.ReceiveObject());
+        EXPECT_EQ(ahead.back().Integer("chunk", 0, 99), static_cast<std::int64_t>(i));
+    }
+    EXPECT_GT(ahead.front().Integer("chunks", 0, 99), 5);
     // Nothing more until the first chunk is taken.
     EXPECT_FALSE(browser.Receive(300ms));
-    const std::string payload = browser.TakeSettings(first);
+    const std::string payload = browser.TakeSettings(std::move(ahead));
     const std::vector<std::string> hosts = Hosts(payload);
-    ASSERT_EQ(hosts.size(), 120000u);
-    EXPECT_EQ(hosts.front(), "banned0.example");
-    EXPECT_EQ(hosts.back(), "banned119999.example");
+    ASSERT_EQ(hosts.size(), 360000u);
+    EXPECT_TRUE(std::binary_search(hosts.begin(), hosts.end(), "x0-banned.h0"));
+    EXPECT_TRUE(
+        std::binary_search(hosts.begin(), hosts.end(),
+                           "x" + std::to_string(359999 * 7919ULL % 1000003) + "-banned.h359999"));
 }
 
 TEST_F(HostProgramTest, AnotherProcessesSaveBringsTheNewSettings) {

@@ -1,6 +1,6 @@
-// The host's side of the protocol: one chunk at a time, each after the last was taken; new
-// settings replace a generation being sent; password checks answered with the stored form's
-// check and nothing else.
+// The host's side of the protocol: a few chunks ahead at most, one more each time the oldest
+// was taken; new settings replace a generation being sent; password checks answered with the
+// stored form's check and nothing else.
 #include "nativehost/HostSession.h"
 
 #include "config/PasswordHash.h"
@@ -20,23 +20,24 @@ using nativehost::JsonObject;
 using Outcome = HostSession::Outcome;
 
 // Settings whose payload needs several chunks of the small bound below.
-HostSettings ManyHosts(const std::string& prefix, int count = 300) {
+HostSettings ManyHosts(const std::string& prefix, int count = 2000) {
     HostSettings s;
     s.loaded = true;
-    for (int i = 0; i < count; ++i) s.banned.push_back(prefix + std::to_string(i) + ".example");
+    for (int i = 0; i < count; ++i) s.banned.Add(prefix + std::to_string(i) + ".example");
     return s;
 }
 
 class HostSessionTest : public ::testing::Test {
 protected:
     static constexpr std::size_t kSmallBound = 800;
+    static constexpr std::size_t kInFlight = 2;
 
     HostSession session_{[this](std::string_view message) {
                              if (broken_) return false;
                              sent_.emplace_back(message);
                              return true;
                          },
-                         kSmallBound};
+                         kSmallBound, kInFlight};
     std::vector<std::string> sent_;
     bool broken_ = false;
 
@@ -51,21 +52,33 @@ protected:
             .Add("chunk", chunk)
             .Text();
     }
-    // Acknowledges every chunk as it comes; returns the payload the extension got.
+    // The chunk of the current generation with that number, as sent; null if not sent.
+    const std::string* Sent(std::int64_t chunk) const {
+        for (const std::string& message : sent_) {
+            const auto m = JsonObject::Parse(message);
+            if (m && m->Integer("generation", 0, 1 << 20) == session_.Generation() &&
+                m->Integer("chunk", 0, 1 << 20) == chunk)
+                return &message;
+        }
+        return nullptr;
+    }
+    // Acknowledges the chunks in order, each once it was sent, and checks that no more than
+    // the window were ever ahead; returns the payload the extension got.
     std::string TakeAll() {
         std::string payload;
-        for (;;) {
-            const JsonObject chunk = Last();
+        for (std::int64_t next = 0;; ++next) {
+            const std::string* message = Sent(next);
+            EXPECT_NE(message, nullptr) << "chunk " << next << " was not sent";
+            if (!message) return payload;
+            EXPECT_EQ(Sent(next + static_cast<std::int64_t>(kInFlight)), nullptr)
+                << "more than " << kInFlight << " chunks ahead";
+            const JsonObject chunk = JsonObject::Parse(*message).value_or(JsonObject());
             payload += chunk.String("data").value_or("");
-            const auto number = chunk.Integer("chunk", 0, 1 << 20).value_or(-1);
-            const auto chunks = chunk.Integer("chunks", 0, 1 << 20).value_or(-1);
-            const std::size_t before = sent_.size();
-            EXPECT_EQ(session_.OnMessage(Ack(session_.Generation(), number)), Outcome::Handled);
-            if (number + 1 == chunks) {
-                EXPECT_EQ(sent_.size(), before) << "sent past the last chunk";
+            EXPECT_EQ(session_.OnMessage(Ack(session_.Generation(), next)), Outcome::Handled);
+            if (next + 1 == chunk.Integer("chunks", 0, 1 << 20)) {
+                EXPECT_EQ(Sent(next + 1), nullptr) << "sent past the last chunk";
                 return payload;
             }
-            EXPECT_EQ(sent_.size(), before + 1);
         }
     }
     std::string PasswordCheck(std::int64_t id, std::string_view typed) {
@@ -77,12 +90,15 @@ protected:
     }
 };
 
-TEST_F(HostSessionTest, SendsOneChunkAtATimeEachAfterTheLastWasTaken) {
+TEST_F(HostSessionTest, SendsAFewChunksAheadAndOneMoreForEachTaken) {
     const HostSettings settings = ManyHosts("a");
     ASSERT_TRUE(session_.Publish(settings));
-    ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(Last().Integer("chunk", 0, 99), 0);
+    ASSERT_EQ(sent_.size(), kInFlight);
     EXPECT_GT(session_.ChunksLeft(), 3u);
+    ASSERT_EQ(session_.OnMessage(Ack(1, 0)), Outcome::Handled);
+    EXPECT_EQ(sent_.size(), kInFlight + 1);
+    sent_.clear();
+    ASSERT_TRUE(session_.Publish(settings));
     EXPECT_EQ(TakeAll(), nativehost::SettingsPayload(settings));
     EXPECT_EQ(session_.ChunksLeft(), 0u);
 }
@@ -125,11 +141,12 @@ TEST_F(HostSessionTest, NewSettingsReplaceAGenerationStillBeingSent) {
     ASSERT_TRUE(session_.Publish(ManyHosts("old")));
     ASSERT_EQ(session_.OnMessage(Ack(1, 0)), Outcome::Handled);
     const HostSettings newer = ManyHosts("new");
+    const std::size_t before = sent_.size();
     ASSERT_TRUE(session_.Publish(newer));
     EXPECT_EQ(session_.Generation(), 2);
-    EXPECT_EQ(Last().Integer("generation", 0, 9), 2);
-    EXPECT_EQ(Last().Integer("chunk", 0, 99), 0);
-    // The old generation's next chunk is never sent.
+    EXPECT_EQ(sent_.size(), before + kInFlight);
+    EXPECT_EQ(JsonObject::Parse(sent_[before]).value_or(JsonObject()).Integer("chunk", 0, 9), 0);
+    // The old generation is never finished.
     EXPECT_EQ(session_.OnMessage(Ack(1, 1)), Outcome::Ignored);
     EXPECT_EQ(TakeAll(), nativehost::SettingsPayload(newer));
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -65,8 +66,8 @@ TEST_P(HostSettingsLists, ReadsTheListsTheFilterReadsInItsMode) {
     });
     ASSERT_TRUE(s.loaded) << s.error;
     EXPECT_EQ(s.mode, c.mode);
-    EXPECT_EQ(s.allowed, c.allowed);
-    EXPECT_EQ(s.banned, c.banned);
+    EXPECT_EQ(s.allowed.Hosts(), c.allowed);
+    EXPECT_EQ(s.banned.Hosts(), c.banned);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,7 +154,7 @@ TEST_F(HostSettingsTest, AFailedLoadRestrictsNothingAndSaysWhy) {
     EXPECT_FALSE(invalid.loaded);
     EXPECT_NE(invalid.error.find("missing element Palisar/general/mode"), std::string::npos)
         << invalid.error;
-    EXPECT_TRUE(invalid.banned.empty());
+    EXPECT_EQ(invalid.banned.Count(), 0u);
 }
 
 // The payload split into its header and its host lines.
@@ -172,6 +173,11 @@ Parsed Parse(const std::string& payload) {
     return parsed;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> hosts) {
+    std::sort(hosts.begin(), hosts.end());
+    return hosts;
+}
+
 TEST(SettingsPayload, HoldsTheHeaderThenTheAllowedThenTheBannedHosts) {
     HostSettings s;
     s.loaded = true;
@@ -179,10 +185,13 @@ TEST(SettingsPayload, HoldsTheHeaderThenTheAllowedThenTheBannedHosts) {
     s.banners = true;
     s.ieMode = 1;
     s.ieFrom = {9, 5};
-    s.allowed = {"a.example", "www.b.example"};
-    s.banned = {"c.example"};
+    s.allowed.Add("a.example");
+    s.allowed.Add("www.b.example");
+    s.allowed.Add("a.example");  // a host given twice goes once
+    s.banned.Add("c.example");
+    s.banned.Add(std::string(260, 'h'));  // longer than any request's host
     const Parsed parsed = Parse(nativehost::SettingsPayload(s));
-    EXPECT_EQ(parsed.header.Integer("format", 0, 9), 1);
+    EXPECT_EQ(parsed.header.Integer("format", 0, 9), 2);
     EXPECT_EQ(parsed.header.Integer("mode", 0, 9), 1);
     EXPECT_EQ(parsed.header.Integer("ieMode", 0, 9), 1);
     EXPECT_EQ(parsed.header.Integer("ieFromHour", 0, 99), 9);
@@ -191,7 +200,28 @@ TEST(SettingsPayload, HoldsTheHeaderThenTheAllowedThenTheBannedHosts) {
     EXPECT_EQ(parsed.header.Integer("banned", 0, 9), 1);
     EXPECT_EQ(parsed.header.Integer("allowedBytes", 0, 99), 9 + 13);
     EXPECT_EQ(parsed.header.Integer("bannedBytes", 0, 99), 9);
-    EXPECT_EQ(parsed.lines, (std::vector<std::string>{"a.example", "www.b.example", "c.example"}));
+    ASSERT_EQ(parsed.lines.size(), 3u);
+    const std::vector<std::string> allowed(parsed.lines.begin(), parsed.lines.begin() + 2);
+    EXPECT_EQ(Sorted(nativehost::DecodeList(allowed)),
+              (std::vector<std::string>{"a.example", "www.b.example"}));
+    EXPECT_EQ(nativehost::DecodeList({parsed.lines[2]}), std::vector<std::string>{"c.example"});
+}
+
+TEST(SettingsPayload, HostsOfOneDomainShareTheirText) {
+    HostSettings s;
+    s.loaded = true;
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 1000; ++i) {
+        hosts.push_back("tracker" + std::to_string(i) + ".ads.example.net");
+        s.banned.Add(hosts.back());
+    }
+    std::size_t text = 0;
+    for (const std::string& host : hosts) text += host.size() + 1;
+    const Parsed parsed = Parse(nativehost::SettingsPayload(s));
+    std::size_t sent = 0;
+    for (const std::string& line : parsed.lines) sent += line.size() + 1;
+    EXPECT_LT(sent, text / 2);
+    EXPECT_EQ(Sorted(nativehost::DecodeList(parsed.lines)), Sorted(hosts));
 }
 
 // Concatenates the data of one generation's messages, checking each envelope.
@@ -218,14 +248,14 @@ TEST(SettingsMessages, EveryChunkFitsAndTheyGiveThePayloadBack) {
     HostSettings s;
     s.loaded = true;
     s.error = "quotes \" and \\ and \x01 cost more once escaped";
-    for (int i = 0; i < 500; ++i) s.banned.push_back("host" + std::to_string(i) + ".example");
+    for (int i = 0; i < 500; ++i) s.banned.Add("host" + std::to_string(i) + ".example");
     const std::string payload = nativehost::SettingsPayload(s);
     for (std::size_t max : {std::size_t{700}, std::size_t{2000}, nativehost::kMaxOutgoingMessage}) {
         const auto messages = nativehost::SettingsMessages(5, payload, max);
         ASSERT_TRUE(messages) << messages.error().Message();
         EXPECT_EQ(Reassemble(*messages, 5, max), payload) << "bound " << max;
         if (max == 700) {
-            EXPECT_GT(messages->size(), 10u);
+            EXPECT_GT(messages->size(), 3u);
         }
         if (max == nativehost::kMaxOutgoingMessage) {
             EXPECT_EQ(messages->size(), 1u);
@@ -235,15 +265,14 @@ TEST(SettingsMessages, EveryChunkFitsAndTheyGiveThePayloadBack) {
 
 TEST(SettingsMessages, ALineLongerThanAMessageCannotBeSent) {
     HostSettings s;
-    s.banned = {std::string(400, 'a')};
+    s.banned.Add(std::string(250, 'a'));
     EXPECT_FALSE(nativehost::SettingsMessages(1, nativehost::SettingsPayload(s), 300));
 }
 
 TEST(SettingsMessages, AMillionHostsGoInChunksUnderTheBrowsersBound) {
     HostSettings s;
     s.loaded = true;
-    s.banned.reserve(1000000);
-    for (int i = 0; i < 1000000; ++i) s.banned.push_back("h" + std::to_string(i) + ".example.net");
+    for (int i = 0; i < 1000000; ++i) s.banned.Add("h" + std::to_string(i) + ".example.net");
     const std::string payload = nativehost::SettingsPayload(s);
     const auto messages = nativehost::SettingsMessages(1, payload, nativehost::kMaxOutgoingMessage);
     ASSERT_TRUE(messages);

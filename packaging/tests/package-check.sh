@@ -10,7 +10,10 @@
 #     installation there (DPKG_ROOT): a scratch user with an empty home then finds the
 #     filter registered for the machine, loadable, and the system document as the
 #     settings; running the set-up again changes nothing; removing the package takes the
-#     registration away and keeps the settings, purging takes everything it made.
+#     registration away and keeps the settings, purging takes everything it made;
+#   - the browsers: Chromium's force-install policy and Firefox ESR's name the package's
+#     CRX and XPI, the host manifests name palisar-native-host, a policies.json of the
+#     machine's own is left alone, and the removal takes the browsers' files away.
 #   package-check.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(readlink -f "$1")
@@ -62,8 +65,42 @@ library=$(find "$root/usr/lib" -path '*/palisar/libpalisar.so')
 
 # --- installed into the scratch root, as dpkg --root would ---------------------------------
 store="$root/etc/xdg/palisar/registry"
+# Firefox ESR is installed there (its folders), with no policies of the machine's own.
+mkdir -p "$root/usr/lib/firefox-esr/distribution" "$root/etc/firefox-esr"
 DPKG_ROOT="$root" sh "$control/postinst" configure > "$scratch/postinst.log" 2>&1 ||
     { cat "$scratch/postinst.log" >&2; fail "postinst configure failed"; }
+
+# The browsers install the extension: the policies name what the package holds.
+policy="$root/etc/chromium/policies/managed/palisar.json"
+[ -f "$policy" ] || fail "no Chromium policy"
+id=$(sed -n 's/.*"\([a-p]\{32\}\);file:\/\/\([^"]*\)".*/\1/p' "$policy")
+update=$(sed -n 's/.*"[a-p]\{32\};file:\/\/\([^"]*\)".*/\1/p' "$policy")
+[ -n "$id" ] && [ -f "$root$update" ] || fail "the Chromium policy names no update manifest of the package: $(cat "$policy")"
+grep -q "appid='$id'" "$root$update" || fail "the update manifest is for another extension"
+crx=$(sed -n "s/.*codebase='file:\/\/\([^']*\)'.*/\1/p" "$root$update")
+[ -f "$root$crx" ] || fail "the update manifest names no CRX of the package ($crx)"
+[ "$(head -c 4 "$root$crx")" = Cr24 ] || fail "$crx is no CRX"
+for manifest in "$root/etc/chromium/native-messaging-hosts/com.korvane.palisar.json" \
+                "$root/usr/lib/mozilla/native-messaging-hosts/com.korvane.palisar.json"; do
+    [ -f "$manifest" ] || fail "no native host manifest $manifest"
+    host=$(sed -n 's/.*"path": "\([^"]*\)".*/\1/p' "$manifest")
+    [ -x "$root$host" ] || fail "$manifest names no program of the package ($host)"
+done
+grep -q "chrome-extension://$id/" "$root/etc/chromium/native-messaging-hosts/com.korvane.palisar.json" ||
+    fail "the Chromium host manifest is for another extension"
+[ -f "$root/usr/lib/firefox-esr/distribution/policies.json" ] || fail "no Firefox ESR policy"
+xpi=$(sed -n 's/.*"install_url": "file:\/\/\([^"]*\)".*/\1/p' "$root/usr/lib/firefox-esr/distribution/policies.json")
+[ -f "$root$xpi" ] || fail "the Firefox policy names no XPI of the package ($xpi)"
+grep -q 'xpinstall.signatures.required", false' "$root/etc/firefox-esr/palisar.js" ||
+    fail "Firefox ESR is not let install the unsigned extension"
+# A policies.json of the machine's own is left alone.
+mv "$root/usr/lib/firefox-esr/distribution/policies.json" "$scratch/ours.json"
+echo '{"policies": {"DisableTelemetry": true}}' > "$root/usr/lib/firefox-esr/distribution/policies.json"
+DPKG_ROOT="$root" "$root/usr/libexec/palisar/palisar-setup-browsers" 2> "$scratch/browsers.err"
+grep -q DisableTelemetry "$root/usr/lib/firefox-esr/distribution/policies.json" ||
+    fail "the machine's own Firefox policies were replaced"
+grep -q ExtensionSettings "$scratch/browsers.err" || fail "the entry to add was not named"
+mv "$scratch/ours.json" "$root/usr/lib/firefox-esr/distribution/policies.json"
 for hive in HKEY_CLASSES_ROOT HKEY_LOCAL_MACHINE; do
     [ "$(stat -c %a "$store/$hive.reg")" = 644 ] || fail "$hive.reg cannot be read by every user"
 done
@@ -105,6 +142,11 @@ rm -rf "$scratch/home/.config"
 
 # --- removed, then purged --------------------------------------------------------------------
 DPKG_ROOT="$root" sh "$control/prerm" remove > /dev/null 2>&1 || fail "prerm remove failed"
+for file in etc/chromium/policies/managed/palisar.json \
+            etc/chromium/native-messaging-hosts/com.korvane.palisar.json \
+            etc/firefox-esr/palisar.js usr/lib/firefox-esr/distribution/policies.json; do
+    [ ! -e "$root/$file" ] || fail "the removal left /$file"
+done
 if as_new_user "$root/usr/bin/palisar-browser" --list-helpers > "$scratch/helpers.txt"; then
     fail "the filter is still registered after the removal: $(cat "$scratch/helpers.txt")"
 fi

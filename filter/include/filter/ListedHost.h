@@ -19,5 +19,7 @@ namespace filter {
 // The ASCII host, in capitals, that a listed name matches; nullopt when no ASCII host does
 // (a name that keeps a non-ASCII letter after upper-casing, such as an accented one).
 std::optional<std::string> AsciiHostOfListedName(std::string_view name);
+// The same appended to `out` (false, and `out` unchanged, when there is none).
+bool AppendAsciiHostOfListedName(std::string_view name, std::string& out);
 
 }  // namespace filter

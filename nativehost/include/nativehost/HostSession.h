@@ -12,12 +12,15 @@
 //   {"type":"password","id":K,"ok":true|false}  the answer to a password check
 // Extension to host:
 //   {"type":"ack","generation":G,"chunk":I}     chunk I of generation G has been taken
+//                                               (in order: only the oldest chunk in
+//                                               flight counts)
 //   {"type":"password","id":K,"text":"..."}     does this typed password match?
 //
-// Chunks go one at a time: the next one only after the extension acknowledged the last, so
-// the pipe to the browser never holds more than one message of settings and a slow
-// extension slows the sending instead of filling memory. New settings replace any
-// generation still being sent, which is then never finished. The host never answers a
+// At most kChunksInFlight chunks are unacknowledged at a time: each acknowledgement of the
+// oldest lets the next one go, so the browser reads the next chunks while the extension
+// takes one in, the pipe and the browser never hold more than a few messages of settings,
+// and a slow extension slows the sending instead of filling memory. New settings replace
+// any generation still being sent, which is then never finished. The host never answers a
 // question per request: every decision is the extension's, from the settings.
 #pragma once
 
@@ -44,7 +47,11 @@ public:
         Broken,     // the answer could not be written
     };
 
-    explicit HostSession(Sender sender, std::size_t maxMessage = 0);
+    // Chunks sent before the first is acknowledged.
+    static constexpr std::size_t kChunksInFlight = 4;
+
+    explicit HostSession(Sender sender, std::size_t maxMessage = 0,
+                         std::size_t inFlight = kChunksInFlight);
 
     // A reload began.
     bool Loading();
@@ -59,10 +66,12 @@ public:
     const std::string& StoredPassword() const { return storedPassword_; }
 
 private:
-    bool SendNext();
+    // Sends chunks until kChunksInFlight are unacknowledged or none is left.
+    bool SendMore();
 
     Sender sender_;
     std::size_t maxMessage_;
+    std::size_t inFlight_;
     std::int64_t generation_ = 0;
     std::vector<std::string> chunks_;
     std::size_t sent_ = 0;          // chunks written
