@@ -441,7 +441,14 @@ function decide(details) {
         if (bannerRulesBehind()) return syncBannerRules().then(() => ({}));
         return {};
     }
-    return decider.request(details.type, details.url) ? {} : { cancel: true };
+    if (decider.request(details.type, details.url)) return {};
+    // The element that asked goes from its page (a frame's element is in its parent).
+    if (details.tabId >= 0) {
+        const frameId = details.type === 'sub_frame' ? details.parentFrameId : details.frameId;
+        api.tabs.sendMessage(details.tabId, { type: 'collapse', url: details.url }, { frameId })
+            .catch(() => {});
+    }
+    return { cancel: true };
 }
 
 function onBeforeRequest(details) {

@@ -144,10 +144,11 @@ export const scenarios = {
     foreign_banners_refused_and_the_sites_own_kept: {
         async run(t) {
             t.sites.html('www.example.com', '/',
-                "<html><body><img src='http://ads.example.net/banner.png'>" +
-                "<img src='http://example.com/logo.png'>" +
-                "<img src='http://www.example.com/photo.png'>" +
-                "<img src='http://web.example.com/web.png'>" +
+                // Sized, so that a refused image that is not collapsed still takes room.
+                "<html><body><img src='http://ads.example.net/banner.png' width=20 height=20 alt=ad>" +
+                "<img src='http://example.com/logo.png' width=20 height=20>" +
+                "<img src='http://www.example.com/photo.png' width=20 height=20>" +
+                "<img src='http://web.example.com/web.png' width=20 height=20 alt=web>" +
                 "<script src='http://ads.example.net/ad.js'></script>" +
                 "<iframe src='http://frames.example.net/frame.html'></iframe></body></html>");
             for (const [host, file] of [['ads.example.net', '/banner.png'], ['example.com', '/logo.png'],
@@ -162,6 +163,10 @@ export const scenarios = {
             await page.goto('http://www.example.com/', { waitUntil: 'load' });
             // Without its W: the same site; another W label: another site.
             assert.deepEqual(await imageWidths(page), [0, 1, 1, 0]);
+            // What was refused takes no room on the page (collapsed), as in palisar-browser.
+            await t.waitFor(async () => JSON.stringify(await page.evaluate(() =>
+                [...document.images].map((image) => image.getBoundingClientRect().height > 0))) ===
+                JSON.stringify([false, true, true, false]), 'the refused images collapsed');
             assert.equal(t.sites.requested('ads.example.net', '/banner.png'), false);
             assert.equal(t.sites.requested('web.example.com', '/web.png'), false);
             assert.ok(t.sites.requested('example.com', '/logo.png'));
